@@ -40,6 +40,12 @@ const char* KindName(DialogKind kind) {
         return "list chooser";
     case DialogKind::Window:
         return "window";
+    case DialogKind::OutputFile:
+        return "output file dialog";
+    case DialogKind::OpenFile:
+        return "open file dialog";
+    case DialogKind::Attributes:
+        return "attributes dialog";
     }
     return "dialog";
 }
@@ -132,6 +138,31 @@ DialogAnswer DialogAnswer::Choice(const QString& entry) {
 DialogAnswer DialogAnswer::Close() {
     DialogAnswer answer;
     answer.kind = DialogKind::Window;
+    return answer;
+}
+
+DialogAnswer DialogAnswer::OutputFile(const QString& typed) {
+    DialogAnswer answer;
+    answer.kind = DialogKind::OutputFile;
+    answer.accepted = !typed.isEmpty();
+    answer.text = typed;
+    return answer;
+}
+
+DialogAnswer DialogAnswer::OpenFile(const QString& file, const QStringList& more) {
+    DialogAnswer answer;
+    answer.kind = DialogKind::OpenFile;
+    answer.accepted = !file.isEmpty();
+    answer.text = file;
+    answer.names = more;
+    return answer;
+}
+
+DialogAnswer DialogAnswer::Attributes(int attributes, bool change) {
+    DialogAnswer answer;
+    answer.kind = DialogKind::Attributes;
+    answer.accepted = change;
+    answer.button = attributes;
     return answer;
 }
 

@@ -38,10 +38,13 @@ int DialogOuterHeight(const QDialog* dialog);
 void PrepareDialog(QDialog* dialog, bool closeBox);
 
 enum class DialogKind {
-    Message, // Tmessform: MessageDialog and the operations built on it
-    Text,    // Tstrwin: AskText
-    List,    // Tlistwin: ChooseFromList
-    Window,  // any other modal window (About, ...): answered by closing it
+    Message,    // Tmessform: MessageDialog and the operations built on it
+    Text,       // Tstrwin: AskText
+    List,       // Tlistwin: ChooseFromList
+    Window,     // any other modal window (About, ...): answered by closing it
+    OutputFile, // Toutwin: ChooseOutputFile
+    OpenFile,   // Topenform: ChooseInputFile
+    Attributes, // Tattrform: EditAttributes
 };
 
 // A prepared answer for the next dialog.
@@ -49,13 +52,25 @@ struct DialogAnswer {
     DialogKind kind = DialogKind::Message;
     int button = 0;              // message box: result code 0 (closed) to 3
     bool accepted = false;       // prompt: OK (true) or Cancel
-    std::optional<QString> text; // prompt: typed before the button; chooser: the entry to pick
+    std::optional<QString> text; // prompt: typed before the button; chooser: the entry to pick;
+                                 // file dialogs: the name typed (output) or highlighted (open)
+    QStringList names;           // open dialog allowing several: the highlighted bare names
 
     static DialogAnswer Button(int code);
     static DialogAnswer Text(bool accepted, const QString& typed);
     static DialogAnswer KeepText(bool accepted);      // the prompt's initial text left as it is
     static DialogAnswer Choice(const QString& entry); // empty or not in the list: Cancel
     static DialogAnswer Close();                      // for a modal window
+    // The output file dialog: `typed` goes into the edit line and OK is pressed, so the dialog's
+    // own rules (extension, directory, overwrite question) apply. Empty: Cancel.
+    static DialogAnswer OutputFile(const QString& typed);
+    // The open dialog: the file (a full name, or a bare name in the dialog's directory) is
+    // highlighted, with `more` bare names too where several are allowed, and "&Open" pressed.
+    // Empty: Cancel.
+    static DialogAnswer OpenFile(const QString& file, const QStringList& more = {});
+    // The attributes dialog: the boxes set from `attributes` and "C&hange" pressed; Cancel when
+    // `change` is false.
+    static DialogAnswer Attributes(int attributes, bool change = true);
 };
 
 // What one dialog showed when it was asked.

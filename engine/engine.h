@@ -50,6 +50,9 @@ public:
     std::string ReturnDirectory = " ";
     // The parameter text of the batch file now running; empty outside any batch.
     std::string BatchParameters;
+    // Above zero while program code moves or rebuilds a file list: the tabs' handlers for a change
+    // of the highlighted files then return at once.
+    int FileListBusy = 0;
 
     // --- Running lines.
     // Runs one command line in a working directory (empty: the command directory). True when the

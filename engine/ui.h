@@ -95,6 +95,26 @@ public:
     virtual CopyOutcome CopyWithProgress(std::string& source, std::string& target) = 0;
     // Opens the help at the current help topic.
     virtual void ShowContextHelp() = 0;
+
+    // --- Windows of the file pickers and the tabs. The defaults show nothing and make nothing.
+    // The graphics viewer on a picture; false when the viewer cannot read the file.
+    virtual bool ShowGraphicsFile(const std::string& /*fileName*/) { return false; }
+    // Hands the file to the desktop's opener, started in `directory`; false when that failed.
+    virtual bool OpenWithDesktop(const std::string& /*fileName*/,
+                                 const std::string& /*directory*/) {
+        return false;
+    }
+    // The list file editor on a new "untitled.lst" in `directory` holding the bare `names`; returns
+    // the full name the list was saved under, or empty when it was not saved.
+    virtual std::string NewListFile(const std::string& /*directory*/,
+                                    const std::vector<std::string>& /*names*/) {
+        return {};
+    }
+    // The text editor on a new, modified, untitled text whose save dialog starts in `directory`;
+    // returns the full name it was saved under, or empty.
+    virtual std::string EditText(const std::string& /*text*/, const std::string& /*directory*/) {
+        return {};
+    }
 };
 
 } // namespace qv

@@ -3,11 +3,15 @@
 #include "analysis/Tune.h"
 #include "dialogs/Batch.h"
 #include "dialogs/Copyf.h"
+#include "dialogs/Edit.h"
 #include "dialogs/Find.h"
 #include "dialogs/List.h"
 #include "dialogs/Mess.h"
+#include "dialogs/ledit.h"
 #include "dialogs/str.h"
+#include "dialogs/view.h"
 #include "shell/help.h"
+#include "shell/text8.h"
 #include "shell/topwin.h"
 
 #include <QApplication>
@@ -19,11 +23,6 @@ namespace {
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-// Windows that later work brings; until then the user learns plainly that they are missing.
-void ShowNotAvailable(const char* what) {
-    qv::ShowError(QStringLiteral("Error, the %1 is not available yet.").arg(QLatin1String(what)));
 }
 
 } // namespace
@@ -94,12 +93,12 @@ void GuiUserInterface::ProcessPendingEvents() {
     QCoreApplication::processEvents();
 }
 
-void GuiUserInterface::OpenTextEditor(const std::string&) {
-    ShowNotAvailable("text editor");
+void GuiUserInterface::OpenTextEditor(const std::string& fileName) {
+    EditFile(FromText8(fileName));
 }
 
-void GuiUserInterface::OpenListEditor(const std::string&) {
-    ShowNotAvailable("list file editor");
+void GuiUserInterface::OpenListEditor(const std::string& fileName) {
+    EditListFile(FromText8(fileName));
 }
 
 bool GuiUserInterface::OpenAnalysis(const std::string& fileName) {
@@ -125,6 +124,26 @@ CopyOutcome GuiUserInterface::CopyWithProgress(std::string& source, std::string&
 
 void GuiUserInterface::ShowContextHelp() {
     qv::ShowContextHelp();
+}
+
+bool GuiUserInterface::ShowGraphicsFile(const std::string& fileName) {
+    return qv::ShowGraphicsFile(FromText8(fileName));
+}
+
+bool GuiUserInterface::OpenWithDesktop(const std::string&, const std::string&) {
+    return false;
+}
+
+std::string GuiUserInterface::NewListFile(const std::string& directory,
+                                          const std::vector<std::string>& names) {
+    QStringList list;
+    for (const std::string& name : names)
+        list << FromText8(name);
+    return ToText8(qv::NewListFile(FromText8(directory), list));
+}
+
+std::string GuiUserInterface::EditText(const std::string& text, const std::string& directory) {
+    return ToText8(qv::EditText(FromText8(text), FromText8(directory)));
 }
 
 } // namespace qv

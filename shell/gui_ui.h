@@ -38,6 +38,12 @@ public:
     CopyOutcome CopyWithProgress(std::string& source, std::string& target) override;
     void ShowContextHelp() override;
 
+    bool ShowGraphicsFile(const std::string& fileName) override;
+    bool OpenWithDesktop(const std::string& fileName, const std::string& directory) override;
+    std::string NewListFile(const std::string& directory,
+                            const std::vector<std::string>& names) override;
+    std::string EditText(const std::string& text, const std::string& directory) override;
+
 private:
     Ttopwin& window_;
 };

@@ -68,6 +68,10 @@ public:
     std::vector<std::pair<std::string, std::string>> batchRuns; // name, parameters
     std::vector<std::pair<std::string, std::string>> copies;    // full source, full target
     std::vector<int> tabRequests;
+    std::vector<std::string> viewedFiles;
+    std::vector<std::string> desktopFiles;
+    std::vector<std::pair<std::string, std::vector<std::string>>> newLists; // directory, names
+    std::vector<std::pair<std::string, std::string>> editedTexts;           // text, directory
     int helpShown = 0;
     int eventsProcessed = 0;
     int busyOn = 0;
@@ -77,6 +81,10 @@ public:
     bool shiftDown = false;
     bool commandTabShown = true;
     bool analysisOpens = true;
+    bool viewerReads = true;
+    bool desktopOpens = true;
+    std::string savedListName; // what the next NewListFile answers
+    std::string savedTextName; // what the next EditText answers
     plat::WindowHandle batchWindow = 4242;
     std::deque<ScriptedAnswer> answers;
     std::deque<qv::CopyOutcome> copyOutcomes;
@@ -186,6 +194,31 @@ public:
     void ShowContextHelp() override {
         log.push_back("ShowContextHelp");
         ++helpShown;
+    }
+    bool ShowGraphicsFile(const std::string& fileName) override {
+        Record("ShowGraphicsFile", fileName);
+        viewedFiles.push_back(fileName);
+        return viewerReads;
+    }
+    bool OpenWithDesktop(const std::string& fileName, const std::string& directory) override {
+        Record("OpenWithDesktop", fileName + " in " + directory);
+        desktopFiles.push_back(fileName);
+        return desktopOpens;
+    }
+    // Answers the name the test put into savedListName / savedTextName (then empties it).
+    std::string NewListFile(const std::string& directory,
+                            const std::vector<std::string>& names) override {
+        std::string joined;
+        for (const std::string& name : names)
+            joined += (joined.empty() ? "" : " ") + name;
+        Record("NewListFile", directory + ": " + joined);
+        newLists.emplace_back(directory, names);
+        return std::exchange(savedListName, std::string());
+    }
+    std::string EditText(const std::string& text, const std::string& directory) override {
+        Record("EditText", directory);
+        editedTexts.emplace_back(text, directory);
+        return std::exchange(savedTextName, std::string());
     }
 
 private:
