@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include "engine/textutil.h"
+#include "support/testsupport.h"
 #include "tests/engine/enginefixture.h"
 
 namespace {
@@ -90,6 +95,38 @@ TEST_F(SelfMakerRunTest, CompileRunsInTheInputsDirectory) {
     for (const std::string& line : Lines())
         echoed |= line == R"(C:\Movies> QrvCompi "C:\PROG\QuarvPlW.exe" intro.exe "" "intro.qrv")";
     EXPECT_TRUE(echoed);
+}
+
+// The whole road with the real stand-in: the empty switches reach the compile tool as an empty
+// argument, and the program it makes lies beside the video.
+TEST(SelfMakerTool, CompileToolGetsItsFourArgumentsAndMakesTheProgram) {
+    const std::string tool = testsupport::binDir() + "/QrvCompi";
+    if (!testsupport::exists(tool)) GTEST_SKIP() << "the tool stand-ins are not built: " << tool;
+    plat::SetDriveMap({{'C', "/"}});
+    testsupport::TempDir work;
+    work.write("intro.qrv", "QRV2" + std::string(100, '\0'));
+    const std::string log = work.file("tools.log");
+    testsupport::ScopedEnv logEnv("QUARVER_TOOL_LOG", log.c_str());
+
+    qvtest::FakeUI ui;
+    qv::Engine engine(&ui);
+    const std::string programDirectory = qv::AddBackslash(plat::ProgramPath(testsupport::binDir()));
+    const std::string directory = plat::ProgramPath(work.path());
+    engine.settings.ProgramDirectory = programDirectory;
+    engine.settings.CommandDirectory = directory;
+    engine.NotifyWindow = 4711;
+    engine.ShowPrompt();
+    qv::RunCompile(engine, TargetSystem::Win32, qv::AddBackslash(directory) + "intro.qrv",
+                   directory, "intro.exe", "", "intro.qrv");
+
+    std::string text;
+    for (int i = 0; i < 200 && !testsupport::exists(work.file("intro.exe")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    text = testsupport::readFile(log);
+    plat::SetDriveMap(plat::DriveMapFromEnvironment());
+    EXPECT_EQ(text,
+              "QrvCompi\t" + programDirectory + "QuarvPlW.exe\tintro.exe\t\tintro.qrv\t/#4711\n");
+    EXPECT_TRUE(testsupport::exists(work.file("intro.exe")));
 }
 
 } // namespace
