@@ -271,6 +271,7 @@ struct GlobalSettings {
     qv::Quarv Quarv;
     QuarvMix Mix;
     QuarvPlay Play;
+    uint8_t Play2x = 0; // the player's 2x-stretch choice: kept for the program run only
     QuarvScript Script;
     GraphicsProcessor Graphics;
     SoundProcessor Sound;
