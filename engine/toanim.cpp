@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "engine/switches.h"
+#include "engine/switchtable.h"
 #include "engine/textutil.h"
 
 namespace qv {
@@ -60,8 +61,13 @@ const PaletteSourceEntry& PaletteSourceView(int source) {
 namespace {
 
 // A stored choice outside its list comes back as the first entry.
-uint8_t Choice(uint8_t stored, int count) {
+int Choice(uint8_t stored, int count) {
     return stored < count ? stored : 0;
+}
+
+// A list without a selected entry is stored as its first entry.
+uint8_t Stored(int index) {
+    return static_cast<uint8_t>(index >= 0 && index <= 255 ? index : 0);
 }
 
 std::string::size_type BareNameStart(const std::string& name) {
@@ -88,54 +94,65 @@ std::string Lower(std::string text) {
     return text;
 }
 
-// How one piece of the switch block is built.
-enum class Piece {
-    TickedText, // TextSwitch of a check box and its field
-    ListIndex,  // NumSwitch of a drop-down list's index, when above 0
-    PaletteFile,
-    TrueColour,
-    Overwrite,
-};
-
-struct SwitchRow {
-    char letter;
-    Piece piece;
-    bool paletteDependent; // only while the palette source lets the palette controls work
-    bool ToanimOptions::*tick = nullptr;
-    std::string ToanimOptions::*text = nullptr;
-    uint8_t ToanimOptions::*index = nullptr;
-};
-
 using O = ToanimOptions;
-
-// The switch block in the tool's order; the pieces follow one another without blanks.
-constexpr SwitchRow kSwitchBlock[] = {
-    {'Q', Piece::TickedText, true, &O::toanimpalcol, &O::toanimpalcolnum},
-    {'I', Piece::TickedText, true, &O::toanimpalstart, &O::toanimpalstartnum},
-    {'$', Piece::TickedText, true, &O::toanimrot, &O::toanimrotnum},
-    {'T', Piece::ListIndex, true, nullptr, nullptr, &O::halftone},
-    {'P', Piece::ListIndex, true, nullptr, nullptr, &O::palcontrol},
-    {'D', Piece::ListIndex, true, nullptr, nullptr, &O::toanimwincol},
-    {'U', Piece::TickedText, true, &O::toanimpalevery, &O::toanimpaleverynum},
-    {'&', Piece::PaletteFile, false},
-    {'Z', Piece::TrueColour, false},
-    {'O', Piece::Overwrite, false},
-    {'F', Piece::TickedText, false, &O::toanimframe, &O::toanimframenum},
-    {'A', Piece::TickedText, false, &O::toanimadj, &O::toanimadjnum},
-    {'S', Piece::TickedText, false, &O::toanimstart, &O::toanimstartnum},
-    {'E', Piece::TickedText, false, &O::toanimend, &O::toanimendnum},
-    {'X', Piece::TickedText, false, &O::toanimx, &O::toanimxnum},
-    {'Y', Piece::TickedText, false, &O::toanimy, &O::toanimynum},
-    {'W', Piece::TickedText, false, &O::toanimw, &O::toanimwnum},
-    {'H', Piece::TickedText, false, &O::toanimh, &O::toanimhnum},
-};
 
 // A palette file is named only on source 1 and only when `palname` holds something other than
 // the stand-in text for the input file.
-bool NamesPaletteFile(const ToanimOptions& o) {
+bool NamesPaletteFile(const O& o) {
     return o.paletteSource == 1 && !TrimBlanks(o.palname).empty() &&
            Lower(o.palname).find("input file") == std::string::npos;
 }
+
+// What the switch table reads: the options, and the palette file already made an argument against
+// the file list's directory.
+struct SwitchInput {
+    const O& options;
+    std::string paletteArgument;
+};
+using I = SwitchInput;
+
+// The palette options count only while the palette source lets them work.
+bool PaletteWorks(const I& i) {
+    return PaletteSourceView(i.options.paletteSource).dependentEnabled;
+}
+template <auto box> bool Box(const I& i) {
+    return i.options.*box;
+}
+template <auto box> bool BoxWithPalette(const I& i) {
+    return i.options.*box && PaletteWorks(i);
+}
+template <auto list> bool ListWithPalette(const I& i) {
+    return i.options.*list > 0 && PaletteWorks(i);
+}
+template <auto field> std::string Field(const I& i) {
+    return i.options.*field;
+}
+template <auto list> int Entry(const I& i) {
+    return i.options.*list;
+}
+
+// The switch block in the tool's order; the pieces follow one another without blanks.
+const SwitchRow<I> kToanimSwitches[] = {
+    {'Q', SwitchBuilder::Text, BoxWithPalette<&O::toanimpalcol>, Field<&O::toanimpalcolnum>},
+    {'I', SwitchBuilder::Text, BoxWithPalette<&O::toanimpalstart>, Field<&O::toanimpalstartnum>},
+    {'$', SwitchBuilder::Text, BoxWithPalette<&O::toanimrot>, Field<&O::toanimrotnum>},
+    {'T', SwitchBuilder::Num, ListWithPalette<&O::halftone>, nullptr, Entry<&O::halftone>},
+    {'P', SwitchBuilder::Num, ListWithPalette<&O::palcontrol>, nullptr, Entry<&O::palcontrol>},
+    {'D', SwitchBuilder::Num, ListWithPalette<&O::toanimwincol>, nullptr, Entry<&O::toanimwincol>},
+    {'U', SwitchBuilder::Text, BoxWithPalette<&O::toanimpalevery>, Field<&O::toanimpaleverynum>},
+    {'&', SwitchBuilder::Text, [](const I& i) { return NamesPaletteFile(i.options); },
+     [](const I& i) { return i.paletteArgument; }},
+    {'Z', SwitchBuilder::Flag, [](const I& i) { return i.options.paletteSource == 2; }},
+    {'O', SwitchBuilder::Flag, Box<&O::overwrite>},
+    {'F', SwitchBuilder::Text, Box<&O::toanimframe>, Field<&O::toanimframenum>},
+    {'A', SwitchBuilder::Text, Box<&O::toanimadj>, Field<&O::toanimadjnum>},
+    {'S', SwitchBuilder::Text, Box<&O::toanimstart>, Field<&O::toanimstartnum>},
+    {'E', SwitchBuilder::Text, Box<&O::toanimend>, Field<&O::toanimendnum>},
+    {'X', SwitchBuilder::Text, Box<&O::toanimx>, Field<&O::toanimxnum>},
+    {'Y', SwitchBuilder::Text, Box<&O::toanimy>, Field<&O::toanimynum>},
+    {'W', SwitchBuilder::Text, Box<&O::toanimw>, Field<&O::toanimwnum>},
+    {'H', SwitchBuilder::Text, Box<&O::toanimh>, Field<&O::toanimhnum>},
+};
 
 } // namespace
 
@@ -183,11 +200,11 @@ ToanimOptions LoadToanimOptions(const GlobalSettings& settings) {
 void StoreToanimOptions(const ToanimOptions& o, GlobalSettings& settings) {
     GraphicsProcessor& g = settings.Graphics;
     g.OutputName = o.toanimout;
-    g.Filter = o.toanimfilter;
-    g.CurrentTab = o.toanimtab;
-    g.OutputType = o.outputType;
+    g.Filter = Stored(o.toanimfilter);
+    g.CurrentTab = Stored(o.toanimtab);
+    g.OutputType = Stored(o.outputType);
     g.Overwrite = o.overwrite;
-    g.PaletteType = o.paletteSource;
+    g.PaletteType = Stored(o.paletteSource);
     settings.GraphicsPaletteName = o.palname;
     g.PaletteColors = o.toanimpalcol;
     g.PaletteColorsNum = o.toanimpalcolnum;
@@ -195,9 +212,9 @@ void StoreToanimOptions(const ToanimOptions& o, GlobalSettings& settings) {
     g.PaletteStartNum = o.toanimpalstartnum;
     g.PaletteRotate = o.toanimrot;
     g.PaletteRotateNum = o.toanimrotnum;
-    g.WindowsColors = o.toanimwincol;
-    g.Halftone = o.halftone;
-    g.PaletteControl = o.palcontrol;
+    g.WindowsColors = Stored(o.toanimwincol);
+    g.Halftone = Stored(o.halftone);
+    g.PaletteControl = Stored(o.palcontrol);
     g.Start = o.toanimstart;
     g.StartNum = o.toanimstartnum;
     g.End = o.toanimend;
@@ -228,7 +245,7 @@ void ResetToanimDefaults(ToanimOptions& options, std::string& outputBasedOn) {
 
 void SetGraphicsOutputType(ToanimOptions& options, std::string& outputBasedOn, int outputType) {
     outputBasedOn = WithoutExtension(outputBasedOn);
-    options.outputType = static_cast<uint8_t>(outputType);
+    options.outputType = outputType;
 }
 
 std::string GraphicsProposalExtension(int outputType, const std::string& currentFile,
@@ -257,31 +274,9 @@ const char* ToanimPageFocus(int page) {
     return page == 1 ? "toanimstart" : "paltype";
 }
 
-std::string ToanimSwitches(const ToanimOptions& o, const std::string& listDirectory) {
-    const bool paletteWorks = PaletteSourceView(o.paletteSource).dependentEnabled;
-    std::string block;
-    for (const SwitchRow& row : kSwitchBlock) {
-        const bool enabled = !row.paletteDependent || paletteWorks;
-        switch (row.piece) {
-        case Piece::TickedText:
-            block += TextSwitch(row.letter, o.*row.tick && enabled, o.*row.text);
-            break;
-        case Piece::ListIndex:
-            block += NumSwitch(row.letter, o.*row.index > 0 && enabled, o.*row.index);
-            break;
-        case Piece::PaletteFile:
-            if (NamesPaletteFile(o))
-                block += TextSwitch(row.letter, true, ResolveFileArg(o.palname, listDirectory));
-            break;
-        case Piece::TrueColour:
-            block += FlagSwitch(row.letter, o.paletteSource == 2);
-            break;
-        case Piece::Overwrite:
-            block += FlagSwitch(row.letter, o.overwrite);
-            break;
-        }
-    }
-    return block;
+std::string ToanimSwitches(const ToanimOptions& options, const std::string& listDirectory) {
+    return BuildSwitches(kToanimSwitches,
+                         SwitchInput{options, ResolveFileArg(options.palname, listDirectory)});
 }
 
 std::string ToanimCommandLine(const std::string& fileArguments, const std::string& switches) {

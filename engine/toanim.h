@@ -58,12 +58,12 @@ const PaletteSourceEntry& PaletteSourceView(int source);
 // Every option of the tab, one field per control, named after the control and holding what the
 // control holds. The initial values are the defaults of a first start.
 struct ToanimOptions {
-    std::string toanimout;     // the output field
-    uint8_t toanimfilter = 0;  // filter box entry
-    uint8_t toanimtab = 0;     // 0 "Palette", 1 "Frame"
-    uint8_t outputType = 0;    // the ticked entry of the type menu (0 to 8)
-    bool overwrite = false;    // the tick of "Overwrite without asking?"
-    uint8_t paletteSource = 0; // the ticked entry of the palette menu (0 to 2)
+    std::string toanimout;  // the output field
+    int toanimfilter = 0;   // filter box entry
+    int toanimtab = 0;      // 0 "Palette", 1 "Frame"
+    int outputType = 0;     // the ticked entry of the type menu (0 to 8)
+    bool overwrite = false; // the tick of "Overwrite without asking?"
+    int paletteSource = 0;  // the ticked entry of the palette menu (0 to 2)
     std::string palname = kInputFilePalette;
 
     // Page "Palette".
@@ -73,9 +73,9 @@ struct ToanimOptions {
     std::string toanimpalstartnum;
     bool toanimrot = false;
     std::string toanimrotnum;
-    uint8_t toanimwincol = 0; // "On new palettes.", "Always.", "Never."
-    uint8_t halftone = 0;     // "When high color.", "Always.", "Never."
-    uint8_t palcontrol = 0;   // "Copy existing.", "Create new.", "New when changes."
+    int toanimwincol = 0; // "On new palettes.", "Always.", "Never."
+    int halftone = 0;     // "When high color.", "Always.", "Never."
+    int palcontrol = 0;   // "Copy existing.", "Create new.", "New when changes."
 
     // Page "Frame".
     bool toanimstart = false;

@@ -1,9 +1,8 @@
 #include "engine/tosnd.h"
 
-#include <cctype>
-#include <climits>
-
+#include "engine/mixer.h"
 #include "engine/switches.h"
+#include "engine/switchtable.h"
 #include "engine/textutil.h"
 
 namespace qv {
@@ -28,23 +27,14 @@ const FilterBoxEntry kTosndFilters[kTosndFilterCount] = {
 
 namespace {
 
-uint8_t Choice(uint8_t stored, int count) {
+// A stored choice outside its list comes back as the first entry.
+int Choice(uint8_t stored, int count) {
     return stored < count ? stored : 0;
 }
 
-// A decimal integer as the user may type it: an optional sign and digits, within 32 bits.
-bool ReadsAsNonZeroInteger(const std::string& typed) {
-    std::string text = TrimBlanks(typed);
-    std::size_t i = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
-    if (i == text.size()) return false;
-    long long value = 0;
-    for (; i < text.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
-        value = value * 10 + (text[i] - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1) return false;
-    }
-    if (text[0] != '-' && value > INT_MAX) return false;
-    return value != 0;
+// A list without a selected entry (or a typed rate) is stored as its first entry.
+uint8_t Stored(int index) {
+    return static_cast<uint8_t>(index >= 0 && index <= 255 ? index : 0);
 }
 
 // The rate of entries 1 to 3, the typed rate while no entry is selected, otherwise nothing.
@@ -63,38 +53,27 @@ std::string RateValue(const TosndOptions& o) {
     }
 }
 
-// How one piece of the switch block is built.
-enum class Piece {
-    Flag,       // FlagSwitch of a check box
-    Rate,       // TextSwitch of the rate value, unless entry 0
-    Bits,       // NumSwitch of the entry index times 8, when above 0
-    ListIndex,  // NumSwitch of an entry index, when above 0
-    TickedText, // TextSwitch of a check box and its field
-    InputText,  // TextSwitch of a field that counts only with a forced input type
-};
-
-struct SwitchRow {
-    char letter;
-    Piece piece;
-    bool TosndOptions::*tick = nullptr;
-    std::string TosndOptions::*text = nullptr;
-    uint8_t TosndOptions::*index = nullptr;
-};
-
 using O = TosndOptions;
 
+// The forced rate and the bytes to skip count only with a forced input type, even though their
+// fields keep their values.
+bool InputTypeForced(const O& o) {
+    return TosndInputFieldsEnabled(o.inputtype);
+}
+
 // The switch block in the tool's order; the pieces follow one another without blanks.
-constexpr SwitchRow kSwitchBlock[] = {
-    {'O', Piece::Flag, &O::tosndover},
-    {'R', Piece::Rate},
-    {'B', Piece::Bits, nullptr, nullptr, &O::tosndbits},
-    {'C', Piece::ListIndex, nullptr, nullptr, &O::tosndchannels},
-    {'T', Piece::TickedText, &O::tosndtrack, &O::tosndtracknum},
-    {'S', Piece::TickedText, &O::tosndstart, &O::tosndstartnum},
-    {'E', Piece::TickedText, &O::tosndend, &O::tosndendnum},
-    {'Y', Piece::ListIndex, nullptr, nullptr, &O::inputtype},
-    {'D', Piece::InputText, nullptr, &O::forcerate},
-    {'K', Piece::InputText, nullptr, &O::skipbytes},
+const SwitchRow<O> kTosndSwitches[] = {
+    {'O', SwitchBuilder::Flag, Ticked<&O::tosndover>},
+    {'R', SwitchBuilder::Text, [](const O& o) { return o.tosndrate != kTosndRateCopy; }, RateValue},
+    {'B', SwitchBuilder::Num, IndexAbove0<&O::tosndbits>, nullptr,
+     [](const O& o) { return o.tosndbits * 8; }},
+    {'C', SwitchBuilder::Num, IndexAbove0<&O::tosndchannels>, nullptr, Index<&O::tosndchannels>},
+    {'T', SwitchBuilder::Text, Ticked<&O::tosndtrack>, FieldText<&O::tosndtracknum>},
+    {'S', SwitchBuilder::Text, Ticked<&O::tosndstart>, FieldText<&O::tosndstartnum>},
+    {'E', SwitchBuilder::Text, Ticked<&O::tosndend>, FieldText<&O::tosndendnum>},
+    {'Y', SwitchBuilder::Num, InputTypeForced, nullptr, Index<&O::inputtype>},
+    {'D', SwitchBuilder::Text, InputTypeForced, FieldText<&O::forcerate>},
+    {'K', SwitchBuilder::Text, InputTypeForced, FieldText<&O::skipbytes>},
 };
 
 } // namespace
@@ -122,13 +101,13 @@ TosndOptions LoadTosndOptions(const SoundProcessor& s) {
 
 void StoreTosndOptions(const TosndOptions& o, SoundProcessor& s) {
     s.OutputName = o.tosndout;
-    s.Filter = o.tosndfilter;
-    s.CurrentTab = o.tosndtab;
-    s.Rate = o.tosndrate >= 0 ? static_cast<uint8_t>(o.tosndrate) : kTosndRateCopy;
-    s.Quality = o.tosndbits;
-    s.Channels = o.tosndchannels;
+    s.Filter = Stored(o.tosndfilter);
+    s.CurrentTab = Stored(o.tosndtab);
+    s.Rate = Stored(o.tosndrate);
+    s.Quality = Stored(o.tosndbits);
+    s.Channels = Stored(o.tosndchannels);
     s.Overwrite = o.tosndover;
-    s.InputType = o.inputtype;
+    s.InputType = Stored(o.inputtype);
     s.ForceRate = o.forcerate;
     s.SkipBytes = o.skipbytes;
     s.Track = o.tosndtrack;
@@ -157,8 +136,7 @@ bool TosndRateChosen(TosndOptions& options) {
 }
 
 bool TosndRateLeft(TosndOptions& options) {
-    if (options.tosndrate != kTosndRateNoEntry || ReadsAsNonZeroInteger(options.tosndratetext))
-        return false;
+    if (options.tosndrate != kTosndRateNoEntry || IsTypedRate(options.tosndratetext)) return false;
     options.tosndrate = kTosndRateCopy;
     options.tosndratetext.clear();
     return true;
@@ -168,32 +146,8 @@ const char* TosndPageFocus(int page) {
     return page == 1 ? "tosndstart" : "tosndrate";
 }
 
-std::string TosndSwitches(const TosndOptions& o) {
-    const bool forcedInput = TosndInputFieldsEnabled(o.inputtype);
-    std::string block;
-    for (const SwitchRow& row : kSwitchBlock) {
-        switch (row.piece) {
-        case Piece::Flag:
-            block += FlagSwitch(row.letter, o.*row.tick);
-            break;
-        case Piece::Rate:
-            block += TextSwitch(row.letter, o.tosndrate != kTosndRateCopy, RateValue(o));
-            break;
-        case Piece::Bits:
-            block += NumSwitch(row.letter, o.*row.index > 0, o.*row.index * 8);
-            break;
-        case Piece::ListIndex:
-            block += NumSwitch(row.letter, o.*row.index > 0, o.*row.index);
-            break;
-        case Piece::TickedText:
-            block += TextSwitch(row.letter, o.*row.tick, o.*row.text);
-            break;
-        case Piece::InputText:
-            block += TextSwitch(row.letter, forcedInput, o.*row.text);
-            break;
-        }
-    }
-    return block;
+std::string TosndSwitches(const TosndOptions& options) {
+    return BuildSwitches(kTosndSwitches, options);
 }
 
 std::string TosndCommandLine(const std::string& fileArguments, const std::string& switches) {

@@ -31,19 +31,19 @@ inline constexpr int kTosndRateNoEntry = -1; // a typed rate is shown: no entry 
 // Every option of the tab, one field per control, named after the control and holding what the
 // control holds. The initial values are the defaults of a first start.
 struct TosndOptions {
-    std::string tosndout;    // the output field
-    uint8_t tosndfilter = 0; // filter box entry
-    uint8_t tosndtab = 0;    // 0 "Output Info", 1 "Input Info"
+    std::string tosndout; // the output field
+    int tosndfilter = 0;  // filter box entry
+    int tosndtab = 0;     // 0 "Output Info", 1 "Input Info"
 
     // Page "Output Info".
     int tosndrate = 0;         // entry index, kTosndRateNoEntry while a rate is typed
     std::string tosndratetext; // the typed rate (the list's text while no entry is selected)
-    uint8_t tosndbits = 0;     // "Copy the input sound quality.", 8 bit, 16 bit
-    uint8_t tosndchannels = 0; // "Copy the input sound channels.", mono, stereo
+    int tosndbits = 0;         // "Copy the input sound quality.", 8 bit, 16 bit
+    int tosndchannels = 0;     // "Copy the input sound channels.", mono, stereo
     bool tosndover = false;
 
     // Page "Input Info".
-    uint8_t inputtype = 0; // "Use the default input type." and four forced layouts
+    int inputtype = 0; // "Use the default input type." and four forced layouts
     std::string forcerate;
     std::string skipbytes;
     bool tosndtrack = false;
