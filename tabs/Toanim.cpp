@@ -50,9 +50,11 @@ struct NumberOption {
     std::string ToanimOptions::*text;
 };
 
-// A number field's text as the program reads it: a masked field gives its places.
+// A number field's text as the program reads it: a masked field gives the places typed in,
+// without the blanks of the empty ones.
 std::string FieldText(const QLineEdit* field) {
-    if (const auto* masked = qobject_cast<const MaskEdit*>(field)) return T8(masked->Text());
+    if (const auto* masked = qobject_cast<const MaskEdit*>(field))
+        return TrimBlanks(T8(masked->Text()));
     return T8(field->text());
 }
 void SetFieldText(QLineEdit* field, const std::string& text) {

@@ -4,6 +4,7 @@
 #include "engine/picker.h"
 #include "engine/selection.h"
 #include "engine/tabshared.h"
+#include "engine/textutil.h"
 #include "engine/ui.h"
 #include "shell/filepicker.h"
 #include "shell/help.h"
@@ -28,6 +29,10 @@ namespace {
 
 std::string T8(const QString& text) {
     return ToText8(text);
+}
+// What a masked field holds: the places typed in, without the blanks of the empty ones.
+std::string T8(const MaskEdit* field) {
+    return TrimBlanks(ToText8(field->Text()));
 }
 QString Q8(const std::string& text) {
     return FromText8(text);
@@ -127,8 +132,8 @@ TosndOptions Ttosndform::Options() const {
     o.tosndchannels = op->tosndchannels->currentIndex();
     o.tosndover = op->tosndover->isChecked();
     o.inputtype = ip->inputtype->currentIndex();
-    o.forcerate = T8(ip->forcerate->Text());
-    o.skipbytes = T8(ip->skipbytes->Text());
+    o.forcerate = T8(ip->forcerate);
+    o.skipbytes = T8(ip->skipbytes);
     const NumberOption numbers[] = {
         {ip->tosndtrack, ip->tosndtracknum, &TosndOptions::tosndtrack,
          &TosndOptions::tosndtracknum},
@@ -138,7 +143,7 @@ TosndOptions Ttosndform::Options() const {
     };
     for (const NumberOption& n : numbers) {
         o.*n.on = n.box->isChecked();
-        o.*n.text = T8(n.field->Text());
+        o.*n.text = T8(n.field);
     }
     return o;
 }
@@ -229,6 +234,7 @@ void Ttosndform::tosnddefClick() {
     ResetTosndDefaults(o);
     // The filter goes back to its first entry, and the file list with it to that entry's mask.
     form_->tosndfilter->SetItemIndex(o.tosndfilter);
+    form_->tosndfile->SetMask(form_->tosndfilter->Mask());
     outputPage_->tosndrate->SetListOnly(o.tosndrate);
     showOptions(o);
     form_->tosndout->clear();

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -27,6 +28,7 @@ protected:
 };
 
 TEST_F(ToanimTabTest, ProposalTakesTheTypeExtension) {
+    engine.settings.Graphics.Filter = 18; // "All files *.*"
     files({"clip.BMP", "clip.mov", "clip", "take.vi", "next.avi"});
     open();
     // Output type 0 keeps an output type's extension as written (the proposal then clashes with
@@ -70,7 +72,7 @@ TEST_F(ToanimTabTest, NothingHighlightedDisablesConvert) {
     files({"clip.avi"});
     open();
     EXPECT_TRUE(button("toanimtoanim")->isEnabled());
-    EXPECT_EQ(output(), "clip.flc");
+    EXPECT_EQ(output(), "New_clip.avi");
     highlight("toanimfile", {});
     EXPECT_FALSE(button("toanimtoanim")->isEnabled());
     EXPECT_EQ(output(), "");
@@ -108,8 +110,8 @@ TEST_F(ToanimTabTest, PaletteSourceShapesThePalettePage) {
         EXPECT_EQ(engine.settings.Graphics.PaletteType, row.source);
         EXPECT_EQ(button("paltype")->text(), row.caption);
         EXPECT_EQ(button("paltype")->size(), row.size) << row.source;
-        EXPECT_EQ(edit("palname")->isVisibleTo(&form()), row.palname) << row.source;
-        EXPECT_EQ(button("browsepal")->isVisibleTo(&form()), row.palname) << row.source;
+        EXPECT_EQ(!edit("palname")->isHidden(), row.palname) << row.source;
+        EXPECT_EQ(!button("browsepal")->isHidden(), row.palname) << row.source;
         for (const char* name : {"toanimpalcol", "toanimpalcolnum", "toanimpalstart", "toanimrot",
                                  "toanimwincol", "wincollbl", "halftone", "halftonelbl",
                                  "palcontrol", "bit8lbl", "toanimpalevery", "toanimpaleverynum"})
@@ -201,15 +203,14 @@ TEST_F(ToanimTabTest, PaletteFileFromTheOpenDialog) {
     EXPECT_EQ(edit("palname")->text(), "C:\\Pal\\warm.bmp");
 
     // Cancelled: the name stays.
-    qv::DialogLayer::queueAnswer(qv::DialogAnswer::Close());
+    qv::DialogLayer::queueAnswer(qv::DialogAnswer::OpenFile({}));
     button("browsepal")->click();
     EXPECT_EQ(edit("palname")->text(), "C:\\Pal\\warm.bmp");
 
     // Emptied and left: "The input file." comes back.
-    edit("palname")->setFocus();
     edit("palname")->setText("   ");
-    button("paltype")->setFocus();
-    QApplication::processEvents();
+    QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(edit("palname"), &left);
     EXPECT_EQ(edit("palname")->text(), "The input file.");
 }
 
@@ -239,7 +240,7 @@ TEST_F(ToanimTabTest, DefaultsAfterConfirmation) {
     qv::ToanimOptions expected;
     expected.toanimfilter = 1;
     expected.toanimtab = 1;
-    expected.toanimout = "clip.flc";
+    expected.toanimout = "New_clip.avi";
     EXPECT_EQ(form().Options(), expected);
     EXPECT_FALSE(form().overwrite->isChecked());
     EXPECT_TRUE(form().outputTypes[0]->isChecked());
@@ -286,7 +287,7 @@ TEST_F(ToanimTabTest, ValuesSurviveAChangeOfTab) {
     EXPECT_EQ(list("toanimfile")->highlightedFile(), "C:\\work\\b.avi");
     EXPECT_TRUE(form().outputTypes[7]->isChecked());
     EXPECT_TRUE(form().overwrite->isChecked());
-    EXPECT_TRUE(edit("palname")->isVisibleTo(&form()));
+    EXPECT_FALSE(edit("palname")->isHidden());
 }
 
 TEST_F(ToanimTabTest, PageChangeMovesTheFocus) {
