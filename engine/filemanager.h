@@ -64,13 +64,43 @@ struct FilePicker {
     FilterBoxView* filterBox = nullptr;
 };
 
+// The output file dialog's settings for the file menu's Copy and Rename/Move.
+struct OutputFileQuestion {
+    std::string caption;
+    std::string groupCaption;
+    std::string okCaption;
+    bool acceptExisting = false; // an existing target is taken without the overwrite question
+    int helpTopic = 0;
+    std::string suggestion; // the suggested full name
+    // The file list the command acts on: the dialog offers its filter box's list and selection
+    // and is owned by the form that holds it.
+    const FileListView* fileList = nullptr;
+};
+
 // What the file manager needs from the windows beyond the engine's UserInterface.
 class PickerHost {
 public:
     virtual ~PickerHost() = default;
     // Gives the three controls the file, directory and drive menu and their hints.
     virtual void AttachMenus(const FilePicker& picker) = 0;
+    // The output file dialog: the chosen full name, empty when cancelled.
+    virtual std::string ChooseOutputFile(const OutputFileQuestion& question) = 0;
+    // The attributes dialog on an attribute byte; the byte afterwards.
+    virtual int EditAttributes(int attributes) = 0;
+    // The file finder in interactive mode: the chosen full name, or empty.
+    virtual std::string FindFile(const std::string& argument) = 0;
 };
+
+// Help topics of the file manager's dialogs.
+constexpr int kHelpRenameFile = 1089;
+constexpr int kHelpCopyFile = 1091;
+constexpr int kHelpFindFile = 1092;
+constexpr int kHelpSwitchFile = 1093;
+constexpr int kHelpSwitchDirectory = 1094;
+constexpr int kHelpRenameDirectory = 1095;
+constexpr int kHelpMakeDirectory = 1096;
+constexpr int kHelpRecentDirectories = 1100;
+constexpr int kHelpRecentFiles = 1101;
 
 // The picker of the file manager menus and the operations on pickers that need no widget. The
 // main window owns one for the program's run.
@@ -102,7 +132,41 @@ public:
     // graphics viewer and, when it cannot read the file, to the desktop's opener.
     void ViewFile(const std::string& fileName);
 
+    // The menu commands, on the current picker.
+    // File menu.
+    void FileView();
+    void FileCopy() { CopyOrRename(false); }
+    void FileRename() { CopyOrRename(true); }
+    void FileDelete();
+    void FileAttributes();
+    void FileProperties();
+    void FileCreateList();
+    void FileSwitch();
+    void FileFind();
+    void FileRecent();
+    // Directory menu.
+    void DirectoryMake();
+    void DirectoryRename();
+    void DirectoryRemove();
+    void DirectoryProperties();
+    void DirectorySwitch();
+    void DirectoryRecent();
+    // Drive menu.
+    void DriveProperties();
+
 private:
+    // The highlighted file of the current file list, or empty after the error box.
+    std::string RequireFile();
+    // The highlighted directory of the current directory list, or empty after the error box.
+    std::string RequireDirectory();
+    void CopyOrRename(bool rename);
+    // Moves the current file list to a file's directory, highlights the file and runs the
+    // change handling; failures leave the list as it was.
+    bool SwitchToFile(const std::string& fileName);
+    // Opens a directory in the current directory list, after putting the open one in front of
+    // the recent directories.
+    void OpenDirectory(const std::string& directory);
+
     Engine& engine_;
     PickerHost* host_;
     FilePicker current_;
@@ -121,6 +185,13 @@ struct SavedPicker {
     std::string fileName;
 };
 SavedPicker SaveFilePicker(const FileListView& fileList);
+
+// The switch text of the Attrib command for an attribute byte: " +R -H -S +A" and so on.
+std::string AttributeSwitches(int attributes);
+// Lets a file list take a name as its file path, as typed by the user: a relative name lies in the
+// list's directory, the list may change directory, a file part with wildcards becomes the list's
+// mask, otherwise the file is highlighted (false when it is not there). True on success.
+bool TakeFileName(FileListView& list, const std::string& name);
 
 // The mask of entry `index` of a "name|mask|name|mask" list; empty when there is no such entry.
 std::string FilterMask(const std::string& filterList, int index);

@@ -2,7 +2,13 @@
 
 #include <QWidget>
 
+#include "dialogs/Attr.h"
+#include "dialogs/Find.h"
+#include "dialogs/Out.h"
 #include "shell/filepicker.h"
+#include "shell/text8.h"
+
+#include <algorithm>
 
 namespace qv {
 
@@ -23,6 +29,33 @@ void FileMenus::AttachMenus(const FilePicker& picker) {
         list->setToolTip(QStringLiteral("Right click for directory managment options."));
     if (auto* box = dynamic_cast<DriveBox*>(picker.driveBox))
         box->setToolTip(QStringLiteral("Right click for drive managment options."));
+}
+
+std::string FileMenus::ChooseOutputFile(const OutputFileQuestion& question) {
+    OutputFileRequest request;
+    request.caption = FromText8(question.caption);
+    request.groupCaption = FromText8(question.groupCaption);
+    request.okCaption = FromText8(question.okCaption);
+    request.acceptExisting = question.acceptExisting;
+    request.helpTopic = question.helpTopic;
+    request.suggestion = FromText8(question.suggestion);
+    if (auto* list = dynamic_cast<const FileList*>(question.fileList)) {
+        if (FilterBox* filter = list->filterBox()) {
+            request.filterList = FromText8(filter->FilterList());
+            request.filterIndex = std::max(0, filter->ItemIndex());
+        }
+        request.owner = list->window();
+    }
+    if (request.filterList.isEmpty()) request.filterList = QStringLiteral("All files (*.*)|*.*");
+    return ToText8(qv::ChooseOutputFile(request));
+}
+
+int FileMenus::EditAttributes(int attributes) {
+    return qv::EditAttributes(attributes);
+}
+
+std::string FileMenus::FindFile(const std::string& argument) {
+    return FindFileInteractive(argument);
 }
 
 void FileMenus::openFile(const std::string& fileName) {

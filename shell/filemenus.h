@@ -24,6 +24,9 @@ public:
 
     // PickerHost.
     void AttachMenus(const FilePicker& picker) override;
+    std::string ChooseOutputFile(const OutputFileQuestion& question) override;
+    int EditAttributes(int attributes) override;
+    std::string FindFile(const std::string& argument) override;
 
 private:
     void openFile(const std::string& fileName);

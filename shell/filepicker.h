@@ -166,6 +166,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    friend class DriveBox;
     friend class DirectoryList;
     friend class FilterBox;
     void fill(const std::vector<std::string>& names);

@@ -156,7 +156,26 @@ public:
 class FakePickerHost : public qv::PickerHost {
 public:
     void AttachMenus(const qv::FilePicker& picker) override { attached.push_back(picker); }
+    std::string ChooseOutputFile(const qv::OutputFileQuestion& question) override {
+        questions.push_back(question);
+        return outputAnswer;
+    }
+    int EditAttributes(int attributes) override {
+        attributesShown.push_back(attributes);
+        return attributesAnswer < 0 ? attributes : attributesAnswer;
+    }
+    std::string FindFile(const std::string& argument) override {
+        findArguments.push_back(argument);
+        return foundFile;
+    }
+
     std::vector<qv::FilePicker> attached;
+    std::vector<qv::OutputFileQuestion> questions;
+    std::string outputAnswer; // what the output dialog answers (empty: cancelled)
+    std::vector<int> attributesShown;
+    int attributesAnswer = -1; // -1: the byte unchanged
+    std::vector<std::string> findArguments;
+    std::string foundFile;
 };
 
 } // namespace qvtest
