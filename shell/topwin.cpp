@@ -14,6 +14,7 @@
 #include "tabs/Command.h"
 #include "tabs/Main.h"
 #include "tabs/Placeholder.h"
+#include "tabs/Quarv.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -332,6 +333,9 @@ void Ttopwin::CreateTabForm(int index) {
         form = mainForm;
         break;
     }
+    case 1:
+        form = new Tquarvform(engine_);
+        break;
     case kCommandTab:
         form = new Tcommandform(engine_);
         break;
