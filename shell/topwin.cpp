@@ -15,6 +15,8 @@
 #include "tabs/Main.h"
 #include "tabs/Placeholder.h"
 #include "tabs/Quarv.h"
+#include "tabs/Toanim.h"
+#include "tabs/Tosnd.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -335,6 +337,12 @@ void Ttopwin::CreateTabForm(int index) {
     }
     case 1:
         form = new Tquarvform(engine_);
+        break;
+    case 5:
+        form = new Ttoanimform(engine_);
+        break;
+    case 6:
+        form = new Ttosndform(engine_);
         break;
     case kCommandTab:
         form = new Tcommandform(engine_);
