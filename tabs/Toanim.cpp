@@ -23,6 +23,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 
+#include <algorithm>
+
 namespace qv {
 
 namespace {
@@ -344,7 +346,10 @@ void Ttoanimform::SetPaletteSource(int source) {
     const auto* p = palettePage_.get();
     const auto* f = framePage_.get();
     p->paltype->setText(QLatin1String(view.buttonCaption));
-    p->paltype->resize(view.buttonWidth, view.buttonHeight);
+    // The caption wraps; where the program's font needs more lines than the size was made for,
+    // the button grows downwards instead of cutting the caption off.
+    p->paltype->resize(view.buttonWidth,
+                       std::max(view.buttonHeight, p->paltype->heightForWidth(view.buttonWidth)));
     p->palname->setVisible(view.palnameShown);
     p->browsepal->setVisible(view.palnameShown);
     for (QWidget* control : std::initializer_list<QWidget*>{

@@ -233,8 +233,15 @@ void Ttosndform::tosnddefClick() {
     TosndOptions o = Options();
     ResetTosndDefaults(o);
     // The filter goes back to its first entry, and the file list with it to that entry's mask.
+    // The picker's file is not reset: it stays current where the new mask still lists it.
+    FileListView& list = *form_->tosndfile;
+    const std::string current = CurrentFileName(list);
     form_->tosndfilter->SetItemIndex(o.tosndfilter);
     form_->tosndfile->SetMask(form_->tosndfilter->Mask());
+    if (!current.empty()) {
+        const int index = FindEntry(list, current.substr(AddBackslash(list.Directory()).size()));
+        if (index >= 0) list.SetItemIndex(index);
+    }
     outputPage_->tosndrate->SetListOnly(o.tosndrate);
     showOptions(o);
     form_->tosndout->clear();

@@ -109,7 +109,10 @@ TEST_F(ToanimTabTest, PaletteSourceShapesThePalettePage) {
         paletteMenu(row.source);
         EXPECT_EQ(engine.settings.Graphics.PaletteType, row.source);
         EXPECT_EQ(button("paltype")->text(), row.caption);
-        EXPECT_EQ(button("paltype")->size(), row.size) << row.source;
+        // The width as given; the height grows where the font needs more lines for the caption.
+        EXPECT_EQ(button("paltype")->width(), row.size.width()) << row.source;
+        EXPECT_GE(button("paltype")->height(), row.size.height()) << row.source;
+        EXPECT_GE(button("paltype")->height(), button("paltype")->heightForWidth(row.size.width()));
         EXPECT_EQ(!edit("palname")->isHidden(), row.palname) << row.source;
         EXPECT_EQ(!button("browsepal")->isHidden(), row.palname) << row.source;
         for (const char* name : {"toanimpalcol", "toanimpalcolnum", "toanimpalstart", "toanimrot",
