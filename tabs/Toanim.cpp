@@ -346,10 +346,16 @@ void Ttoanimform::SetPaletteSource(int source) {
     const auto* p = palettePage_.get();
     const auto* f = framePage_.get();
     p->paltype->setText(QLatin1String(view.buttonCaption));
-    // The caption wraps; where the program's font needs more lines than the size was made for,
-    // the button grows downwards instead of cutting the caption off.
-    p->paltype->resize(view.buttonWidth,
-                       std::max(view.buttonHeight, p->paltype->heightForWidth(view.buttonWidth)));
+    // The caption wraps between words; where the program's font needs more room than the size
+    // was made for, the button grows (to its longest word, then downwards) instead of cutting the
+    // caption off, and the palette file field starts beside it.
+    int width = view.buttonWidth;
+    for (const QString& word : QString::fromLatin1(view.buttonCaption).split(QLatin1Char(' ')))
+        width = std::max(width, p->paltype->fontMetrics().horizontalAdvance(word) + 14);
+    p->paltype->resize(width, std::max(view.buttonHeight, p->paltype->heightForWidth(width)));
+    const int nameLeft = p->paltype->x() + width + 6;
+    p->palname->setGeometry(nameLeft, p->palname->y(), p->browsepal->x() - 4 - nameLeft,
+                            p->palname->height());
     p->palname->setVisible(view.palnameShown);
     p->browsepal->setVisible(view.palnameShown);
     for (QWidget* control : std::initializer_list<QWidget*>{

@@ -109,10 +109,11 @@ TEST_F(ToanimTabTest, PaletteSourceShapesThePalettePage) {
         paletteMenu(row.source);
         EXPECT_EQ(engine.settings.Graphics.PaletteType, row.source);
         EXPECT_EQ(button("paltype")->text(), row.caption);
-        // The width as given; the height grows where the font needs more lines for the caption.
-        EXPECT_EQ(button("paltype")->width(), row.size.width()) << row.source;
-        EXPECT_GE(button("paltype")->height(), row.size.height()) << row.source;
-        EXPECT_GE(button("paltype")->height(), button("paltype")->heightForWidth(row.size.width()));
+        // At least the size given; it grows where the font needs more room for the caption.
+        QPushButton* paltype = button("paltype");
+        EXPECT_GE(paltype->width(), row.size.width()) << row.source;
+        EXPECT_GE(paltype->height(), row.size.height()) << row.source;
+        EXPECT_GE(paltype->height(), paltype->heightForWidth(paltype->width())) << row.source;
         EXPECT_EQ(!edit("palname")->isHidden(), row.palname) << row.source;
         EXPECT_EQ(!button("browsepal")->isHidden(), row.palname) << row.source;
         for (const char* name : {"toanimpalcol", "toanimpalcolnum", "toanimpalstart", "toanimrot",
