@@ -22,9 +22,9 @@ namespace qv {
 namespace {
 
 QString NameWithoutDirectory(const QString& fileName) {
-    const qsizetype cut = std::max({fileName.lastIndexOf(QLatin1Char('\\')),
-                                    fileName.lastIndexOf(QLatin1Char('/')),
-                                    fileName.lastIndexOf(QLatin1Char(':'))});
+    const qsizetype cut =
+        std::max({fileName.lastIndexOf(QLatin1Char('\\')), fileName.lastIndexOf(QLatin1Char('/')),
+                  fileName.lastIndexOf(QLatin1Char(':'))});
     return fileName.mid(cut + 1);
 }
 
@@ -39,8 +39,10 @@ bool OnlyModifier(int key) {
     case Qt::Key_Super_R:
     case Qt::Key_CapsLock:
     case Qt::Key_NumLock:
-    case Qt::Key_ScrollLock: return true;
-    default: return false;
+    case Qt::Key_ScrollLock:
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -20,12 +20,18 @@ int DisplayBitsOverride = 0;
 
 const char* QtFormatName(PictureFormat format) {
     switch (format) {
-    case PictureFormat::Bmp: return "bmp";
-    case PictureFormat::Gif: return "gif";
-    case PictureFormat::Tiff: return "tiff";
-    case PictureFormat::Jpeg: return "jpeg";
-    case PictureFormat::Tga: return "tga";
-    case PictureFormat::Pcx: break;
+    case PictureFormat::Bmp:
+        return "bmp";
+    case PictureFormat::Gif:
+        return "gif";
+    case PictureFormat::Tiff:
+        return "tiff";
+    case PictureFormat::Jpeg:
+        return "jpeg";
+    case PictureFormat::Tga:
+        return "tga";
+    case PictureFormat::Pcx:
+        break;
     }
     return "";
 }
@@ -84,23 +90,29 @@ std::optional<int> HeaderBits(PictureFormat format, const QByteArray& bytes) {
         if (size < 18) return std::nullopt;
         return Byte(bytes, 16);
     case PictureFormat::Tiff:
-    case PictureFormat::Pcx: break;
+    case PictureFormat::Pcx:
+        break;
     }
     return std::nullopt;
 }
 
 int BitsOfQtFormat(QImage::Format format) {
     switch (format) {
-    case QImage::Format_Invalid: return 0;
+    case QImage::Format_Invalid:
+        return 0;
     case QImage::Format_Mono:
-    case QImage::Format_MonoLSB: return 1;
+    case QImage::Format_MonoLSB:
+        return 1;
     case QImage::Format_Indexed8:
     case QImage::Format_Grayscale8:
-    case QImage::Format_Alpha8: return 8;
+    case QImage::Format_Alpha8:
+        return 8;
     case QImage::Format_RGB32:
     case QImage::Format_RGB888:
-    case QImage::Format_BGR888: return 24;
-    default: return QImage::toPixelFormat(format).bitsPerPixel();
+    case QImage::Format_BGR888:
+        return 24;
+    default:
+        return QImage::toPixelFormat(format).bitsPerPixel();
     }
 }
 
@@ -133,7 +145,8 @@ bool FillFromPcx(const PcxPicture& pcx, QImage& image) {
         if (image.format() != QImage::Format_Indexed8) return false;
         QList<QRgb> table;
         table.reserve(static_cast<qsizetype>(pcx.palette.size()));
-        for (uint32_t colour : pcx.palette) table.push_back(Opaque(colour));
+        for (uint32_t colour : pcx.palette)
+            table.push_back(Opaque(colour));
         image.setColorTable(table);
         for (int y = 0; y < pcx.height; ++y)
             std::memcpy(image.scanLine(y), pcx.pixels.data() + static_cast<size_t>(y) * width,
@@ -144,7 +157,8 @@ bool FillFromPcx(const PcxPicture& pcx, QImage& image) {
     for (int y = 0; y < pcx.height; ++y) {
         const uint8_t* in = pcx.pixels.data() + static_cast<size_t>(y) * width * 3;
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (size_t x = 0; x < width; ++x, in += 3) out[x] = qRgb(in[0], in[1], in[2]);
+        for (size_t x = 0; x < width; ++x, in += 3)
+            out[x] = qRgb(in[0], in[1], in[2]);
     }
     return true;
 }
@@ -155,7 +169,8 @@ std::array<QRgb, 236> FixedPalette() {
     std::array<QRgb, 236> table{};
     for (int r = 0; r < 6; ++r)
         for (int g = 0; g < 6; ++g)
-            for (int b = 0; b < 6; ++b) table[r * 36 + g * 6 + b] = qRgb(r * 51, g * 51, b * 51);
+            for (int b = 0; b < 6; ++b)
+                table[r * 36 + g * 6 + b] = qRgb(r * 51, g * 51, b * 51);
     for (int i = 0; i < 20; ++i) {
         const int level = (255 * (i + 1) + 10) / 21;
         table[216 + i] = qRgb(level, level, level);
@@ -179,7 +194,8 @@ void DitherOnto(const QImage& source, QImage& target) {
             const int want[3] = {std::clamp(qRed(in[x]) + err[0] / 16, 0, 255),
                                  std::clamp(qGreen(in[x]) + err[1] / 16, 0, 255),
                                  std::clamp(qBlue(in[x]) + err[2] / 16, 0, 255)};
-            int index = ((want[0] + 25) / 51) * 36 + ((want[1] + 25) / 51) * 6 + (want[2] + 25) / 51;
+            int index =
+                ((want[0] + 25) / 51) * 36 + ((want[1] + 25) / 51) * 6 + (want[2] + 25) / 51;
             auto distance = [&](QRgb c) {
                 const int dr = want[0] - qRed(c), dg = want[1] - qGreen(c), db = want[2] - qBlue(c);
                 return dr * dr + dg * dg + db * db;
@@ -317,7 +333,8 @@ bool ReduceTo236(const QImage& deep, QImage& reduced) {
     }
     if (few) {
         QList<QRgb> table(static_cast<qsizetype>(colours.size()));
-        for (const auto& [colour, index] : colours) table[index] = colour;
+        for (const auto& [colour, index] : colours)
+            table[index] = colour;
         target.setColorTable(table);
         for (int y = 0; y < source.height(); ++y) {
             const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));

@@ -36,11 +36,15 @@ int Word(const uint8_t* data, size_t at) {
 
 bool KindRead(int bitsPerPlane, int planes) {
     switch (bitsPerPlane) {
-    case 1: return planes >= 1 && planes <= 4;
+    case 1:
+        return planes >= 1 && planes <= 4;
     case 2:
-    case 4: return planes == 1;
-    case 8: return planes == 1 || planes == 3;
-    default: return false;
+    case 4:
+        return planes == 1;
+    case 8:
+        return planes == 1 || planes == 3;
+    default:
+        return false;
     }
 }
 
@@ -158,7 +162,8 @@ std::optional<PcxPicture> DecodePcx(const uint8_t* data, size_t size) {
     // The data present must be able to fill the size the header claims before anything that size
     // is allocated: a short or hostile file costs nothing.
     const size_t lineBytes = header.bytesPerLine * static_cast<size_t>(header.planes);
-    const uint64_t decoded = static_cast<uint64_t>(lineBytes) * static_cast<uint64_t>(header.height);
+    const uint64_t decoded =
+        static_cast<uint64_t>(lineBytes) * static_cast<uint64_t>(header.height);
     const uint64_t present = dataEnd - kHeaderSize;
     if (decoded > (header.encoded ? present * kLongestRun : present)) return std::nullopt;
 

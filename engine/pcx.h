@@ -1,10 +1,10 @@
 #pragma once
 // PCX pictures, read from the bytes of a file into a plain pixel buffer.
 //
-// Read: 1 bit per pixel in one to four planes, 2 and 4 bits in one plane (colours from the 16-colour
-// palette of the header), 8 bits in one plane (the 256-colour palette at the end of the file) and
-// 24 bits as three 8-bit planes (red, green, blue). Both the run-length encoding and plain data
-// are read. Every other kind of file is refused.
+// Read: 1 bit per pixel in one to four planes, 2 and 4 bits in one plane (colours from the
+// 16-colour palette of the header), 8 bits in one plane (the 256-colour palette at the end of the
+// file) and 24 bits as three 8-bit planes (red, green, blue). Both the run-length encoding and
+// plain data are read. Every other kind of file is refused.
 //
 // The bytes may come from anywhere, damaged or made to harm: decoding never reads or writes
 // outside its buffers, and a header whose size the data present cannot fill is refused before

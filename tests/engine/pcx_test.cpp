@@ -30,9 +30,11 @@ std::vector<uint8_t> Pattern(const PcxLayout& layout) {
     const size_t count = static_cast<size_t>(layout.width) * layout.height * (bits == 24 ? 3 : 1);
     std::vector<uint8_t> pixels(count);
     for (size_t i = 0; i < count; ++i)
-        pixels[i] = static_cast<uint8_t>((i * 7 + i / layout.width) % (bits >= 8 ? 256 : 1 << bits));
+        pixels[i] =
+            static_cast<uint8_t>((i * 7 + i / layout.width) % (bits >= 8 ? 256 : 1 << bits));
     // A stretch of one value, so that the encoding has runs to make (longer than one run holds).
-    for (size_t i = 0; i < count / 2 && i < 150; ++i) pixels[i] = 1;
+    for (size_t i = 0; i < count / 2 && i < 150; ++i)
+        pixels[i] = 1;
     return pixels;
 }
 
@@ -49,7 +51,7 @@ TEST(Pcx, ReadsEveryKindAsWritten) {
         bool encoded;
     };
     const Case cases[] = {
-        {1, 1, true}, {1, 2, true}, {1, 3, true}, {1, 4, true}, {1, 4, false}, {2, 1, true},
+        {1, 1, true}, {1, 2, true}, {1, 3, true},  {1, 4, true}, {1, 4, false}, {2, 1, true},
         {4, 1, true}, {8, 1, true}, {8, 1, false}, {8, 3, true}, {8, 3, false},
     };
     for (const Case& c : cases) {
@@ -57,8 +59,8 @@ TEST(Pcx, ReadsEveryKindAsWritten) {
         const PcxLayout layout{37, 11, c.bitsPerPlane, c.planes, c.encoded};
         const int bits = c.bitsPerPlane * c.planes;
         const std::vector<uint8_t> pixels = Pattern(layout);
-        const std::vector<uint32_t> palette = bits == 24 ? std::vector<uint32_t>{}
-                                                         : Colours(bits == 8 ? 256 : 1u << bits);
+        const std::vector<uint32_t> palette =
+            bits == 24 ? std::vector<uint32_t>{} : Colours(bits == 8 ? 256 : 1u << bits);
         const std::string file = WritePcx(layout, pixels, palette);
         SCOPED_TRACE(testing::Message() << c.bitsPerPlane << " bits x " << c.planes
                                         << " planes, encoded " << c.encoded);
@@ -117,7 +119,8 @@ TEST(Pcx, DamagedOrHostileFilesFail) {
     ASSERT_TRUE(Decode(good24));
 
     auto patched = [](std::string file, size_t at, std::initializer_list<uint8_t> bytes) {
-        for (uint8_t b : bytes) file[at++] = static_cast<char>(b);
+        for (uint8_t b : bytes)
+            file[at++] = static_cast<char>(b);
         return file;
     };
     struct Case {
@@ -182,7 +185,8 @@ TEST(Pcx, RandomDamageNeverReadsOutOfBounds) {
                       static_cast<size_t>(picture->width) * picture->height * perPixel);
             if (picture->bitsPerPixel <= 8) {
                 EXPECT_EQ(picture->palette.size(), size_t{1} << picture->bitsPerPixel);
-                for (uint8_t index : picture->pixels) ASSERT_LT(index, picture->palette.size());
+                for (uint8_t index : picture->pixels)
+                    ASSERT_LT(index, picture->palette.size());
             }
         }
     }

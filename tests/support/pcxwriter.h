@@ -53,12 +53,14 @@ inline std::string WritePcx(const PcxLayout& layout, const std::vector<uint8_t>&
         for (size_t x = 0; x < width; ++x) {
             const size_t at = static_cast<size_t>(y) * width + x;
             if (bits == 24) {
-                for (int p = 0; p < 3; ++p) line[p * bytesPerLine + x] = pixels[at * 3 + p];
+                for (int p = 0; p < 3; ++p)
+                    line[p * bytesPerLine + x] = pixels[at * 3 + p];
             } else if (layout.bitsPerPlane == 8) {
                 line[x] = pixels[at];
             } else if (layout.planes == 1) {
                 const size_t bit = x * layout.bitsPerPlane;
-                line[bit / 8] |= static_cast<uint8_t>(pixels[at] << (8 - layout.bitsPerPlane - bit % 8));
+                line[bit / 8] |=
+                    static_cast<uint8_t>(pixels[at] << (8 - layout.bitsPerPlane - bit % 8));
             } else {
                 for (int p = 0; p < layout.planes; ++p)
                     if (pixels[at] & (1 << p)) line[p * bytesPerLine + x / 8] |= 0x80 >> (x % 8);
@@ -70,7 +72,8 @@ inline std::string WritePcx(const PcxLayout& layout, const std::vector<uint8_t>&
         }
         for (size_t i = 0; i < line.size();) {
             size_t run = 1;
-            while (i + run < line.size() && run < 63 && line[i + run] == line[i]) ++run;
+            while (i + run < line.size() && run < 63 && line[i + run] == line[i])
+                ++run;
             if (run > 1 || line[i] >= 0xC0) out += static_cast<char>(0xC0 | run);
             out += static_cast<char>(line[i]);
             i += run;
