@@ -4,11 +4,13 @@
 #include "dialogfixture.h"
 #include "dialogs/view.h"
 #include "platform/paths.h"
+#include "shell/helpbook.h"
 #include "support/pcxwriter.h"
 #include "support/testsupport.h"
 
 #include <QAction>
 #include <QBuffer>
+#include <QFile>
 #include <QImageWriter>
 #include <QMenu>
 #include <QPrintDialog>
@@ -378,6 +380,12 @@ TEST_F(ViewerTest, WindowFitsThePictureBesideTheMainWindow) {
     }));
     EXPECT_TRUE(seen);
     EXPECT_NE(HelpTopic(), kHelpTopicViewer);
+    // Its topic is in the help file.
+    QFile help(QStringLiteral(QUARVER_SOURCE_DIR "/resources/quarver.hlp"));
+    ASSERT_TRUE(help.open(QIODevice::ReadOnly));
+    const std::optional<HelpBook> book = HelpBook::Parse(QString::fromUtf8(help.readAll()));
+    ASSERT_TRUE(book);
+    EXPECT_NE(book->find(kHelpTopicViewer), nullptr);
     ASSERT_EQ(DialogLayer::shown().size(), 1u);
     EXPECT_EQ(DialogLayer::shown()[0].caption, "View graphics file: Picture.PCX");
 }
