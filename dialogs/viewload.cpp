@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
@@ -94,6 +95,24 @@ std::optional<int> HeaderBits(PictureFormat format, const QByteArray& bytes) {
         break;
     }
     return std::nullopt;
+}
+
+uint32_t Le32(const QByteArray& bytes, qsizetype at) {
+    return static_cast<uint32_t>(Le16(bytes, at)) |
+           (static_cast<uint32_t>(Le16(bytes, at + 2)) << 16);
+}
+
+// Qt's BMP reader shows a file cut short with its missing lines blank. A picture stored without
+// compression must hold all its lines, or it is damaged.
+bool BmpComplete(const QByteArray& bytes) {
+    if (bytes.size() < 34 || Le32(bytes, 14) < 40) return true; // older header: Qt checks it
+    const uint32_t compression = Le32(bytes, 30);
+    if (compression != 0 && compression != 3) return true;
+    const qint64 width = static_cast<int32_t>(Le32(bytes, 18));
+    const qint64 height = static_cast<int32_t>(Le32(bytes, 22));
+    const qint64 bits = Le16(bytes, 28);
+    const qint64 stride = (std::abs(width) * bits + 31) / 32 * 4;
+    return qint64{Le32(bytes, 10)} + stride * std::abs(height) <= bytes.size();
 }
 
 int BitsOfQtFormat(QImage::Format format) {
@@ -235,6 +254,7 @@ std::optional<PictureInfo> ReadPictureInfo(PictureFormat format, const QByteArra
     QtReader qt(format, bytes);
     QImageReader& reader = qt.reader();
     if (!reader.canRead()) return std::nullopt;
+    if (format == PictureFormat::Bmp && !BmpComplete(bytes)) return std::nullopt;
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty()) return std::nullopt;
     int bits = HeaderBits(format, bytes).value_or(0);

@@ -149,7 +149,7 @@ QByteArray Bmp4(int width, int height) {
     return Bytes(out);
 }
 
-// An uncompressed TGA of 16 (5 bits a colour) or 24 bits, top row first.
+// An uncompressed TGA of 16 (5 bits a colour) or 24 bits, top row first, version 2.
 QByteArray Tga(const QImage& image, int bits) {
     std::string out(2, '\0');
     out += '\x02';
@@ -169,6 +169,10 @@ QByteArray Tga(const QImage& image, int bits) {
                 out += static_cast<char>(qRed(c));
             }
         }
+    // The version 2 footer, without which Qt's reader refuses the file.
+    out += std::string(8, '\0');
+    out += "TRUEVISION-XFILE.";
+    out += '\0';
     return Bytes(out);
 }
 
@@ -279,7 +283,7 @@ TEST(ViewLoad, DepthRules) {
     }
     // The 4-bit BMP's 16 colours come through exactly.
     const QImage bmp = LoadPicture(Bmp4(21, 7))->image;
-    EXPECT_EQ(bmp.pixel(3, 0), qRgb(48, 255 - 48, 24));
+    EXPECT_EQ(bmp.pixel(3, 0), qRgb(24, 255 - 48, 48)); // stored blue, green, red
     EXPECT_EQ(ColoursOf(bmp).size(), 16);
 
     const std::pair<int, int> normalised[] = {{1, 1},   {2, 2},   {4, 8},   {8, 8},   {9, 24},
@@ -428,6 +432,9 @@ TEST_F(ViewerTest, AnyKeyClosesButModifiersAndCtrlPDoNot) {
     bool open = false;
     show(file, [&](TViewform* viewer) {
         DialogLayer::queueAnswer(DialogAnswer::Close());
+        viewer->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(viewer));
+        QTest::keyClick(viewer, Qt::Key_Control);
         QTest::keyClick(viewer, Qt::Key_P, Qt::ControlModifier);
         open = viewer->isVisible();
         viewer->close();
