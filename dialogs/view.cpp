@@ -70,7 +70,7 @@ TViewform::TViewform(const QString& fileName, LoadedPicture picture)
 }
 
 void TViewform::paintPicture(QPainter& painter) {
-    painter.fillRect(QRect(QPoint(0, 0), size()), palette().window());
+    // The margin stays the paper's own colour.
     painter.drawImage(kMargin, kMargin, picture_.image);
 }
 
