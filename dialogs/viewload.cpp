@@ -135,11 +135,19 @@ int BitsOfQtFormat(QImage::Format format) {
     }
 }
 
+// Qt's TGA reader takes only files that end in the footer of version 2 of the format, though the
+// files of version 1 (most of them) differ in nothing else. It is given them with the footer.
+QByteArray WithTgaFooter(const QByteArray& bytes) {
+    static const QByteArray signature("TRUEVISION-XFILE.", 18); // with its closing zero byte
+    if (bytes.endsWith(signature)) return bytes;
+    return bytes + QByteArray(8, '\0') + signature;
+}
+
 // A reader of Qt that judges the bytes by their content for its one format only.
 class QtReader {
 public:
     QtReader(PictureFormat format, const QByteArray& bytes) {
-        buffer_.setData(bytes);
+        buffer_.setData(format == PictureFormat::Tga ? WithTgaFooter(bytes) : bytes);
         buffer_.open(QIODevice::ReadOnly);
         reader_.setDevice(&buffer_);
         reader_.setFormat(QtFormatName(format));

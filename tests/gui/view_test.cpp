@@ -149,8 +149,9 @@ QByteArray Bmp4(int width, int height) {
     return Bytes(out);
 }
 
-// An uncompressed TGA of 16 (5 bits a colour) or 24 bits, top row first, version 2.
-QByteArray Tga(const QImage& image, int bits) {
+// An uncompressed TGA of 16 (5 bits a colour) or 24 bits, top row first, of version 2 (with its
+// footer) or 1.
+QByteArray Tga(const QImage& image, int bits, bool version2 = true) {
     std::string out(2, '\0');
     out += '\x02';
     out += std::string(9, '\0');
@@ -169,10 +170,11 @@ QByteArray Tga(const QImage& image, int bits) {
                 out += static_cast<char>(qRed(c));
             }
         }
-    // The version 2 footer, without which Qt's reader refuses the file.
-    out += std::string(8, '\0');
-    out += "TRUEVISION-XFILE.";
-    out += '\0';
+    if (version2) {
+        out += std::string(8, '\0');
+        out += "TRUEVISION-XFILE.";
+        out += '\0';
+    }
     return Bytes(out);
 }
 
@@ -235,6 +237,7 @@ TEST(ViewLoad, EachFormatIsFoundByContentInOrder) {
         {"TIFF", QtWritten(blend, "tiff"), PictureFormat::Tiff, 24},
         {"JPEG", QtWritten(blend, "jpeg"), PictureFormat::Jpeg, 24},
         {"TGA", Tga(blend, 24), PictureFormat::Tga, 24},
+        {"TGA of version 1", Tga(blend, 24, false), PictureFormat::Tga, 24},
         {"PCX", Pcx(40, 30, 8, 3), PictureFormat::Pcx, 24},
     };
     for (const Case& c : cases) {
