@@ -3,7 +3,6 @@
 // the viewer opens a file) and once as a BMP file with Qt's reader alone.
 #include "benchmain.h"
 #include "dialogs/viewload.h"
-#include "platform/files.h"
 #include "platform/paths.h"
 #include "support/pcxwriter.h"
 
@@ -66,13 +65,7 @@ void BM_LoadPcx(benchmark::State& state) {
     const std::string& file = Made().pcx;
     qv::SetDisplayColourBits(24);
     for (auto _ : state) {
-        const std::optional<std::string> bytes = plat::ReadWholeFile(file);
-        if (!bytes) {
-            state.SkipWithError("cannot read the PCX file");
-            break;
-        }
-        const auto loaded = qv::LoadPicture(
-            QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size())));
+        const auto loaded = qv::LoadPictureFile(file);
         if (!loaded || loaded->format != qv::PictureFormat::Pcx) state.SkipWithError("not loaded");
         benchmark::DoNotOptimize(loaded);
     }

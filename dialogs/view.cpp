@@ -2,7 +2,6 @@
 
 #include "dialogs/Mess.h"
 #include "dialogs/dialoglayer.h"
-#include "platform/files.h"
 #include "shell/help.h"
 #include "shell/text8.h"
 
@@ -141,10 +140,7 @@ void TViewform::viewprintClick() {
 
 bool ShowGraphicsFile(const QString& fileName) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    std::optional<LoadedPicture> picture;
-    if (const std::optional<std::string> bytes = plat::ReadWholeFile(ToText8(fileName)))
-        picture = LoadPicture(
-            QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size())));
+    std::optional<LoadedPicture> picture = LoadPictureFile(ToText8(fileName));
     QApplication::restoreOverrideCursor();
     // Not a picture the viewer reads: the caller hands the file on, no message.
     if (!picture) return false;

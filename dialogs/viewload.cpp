@@ -1,6 +1,7 @@
 #include "dialogs/viewload.h"
 
 #include "engine/pcx.h"
+#include "platform/files.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -303,10 +304,33 @@ bool DecodePicture(PictureFormat format, const QByteArray& bytes, QImage& image)
     return true;
 }
 
-std::optional<LoadedPicture> LoadPicture(const QByteArray& bytes) {
+namespace {
+
+// Whether a reader recognises the file from its start alone.
+bool Recognises(PictureFormat format, const QByteArray& start) {
+    if (format == PictureFormat::Pcx)
+        return ReadPcxInfo(reinterpret_cast<const uint8_t*>(start.constData()),
+                           static_cast<size_t>(start.size()))
+            .has_value();
+    QtReader qt(format, start);
+    return qt.reader().canRead();
+}
+
+// `start` is the whole file or its beginning; `whole` reads all of it when a reader recognises
+// the beginning.
+std::optional<LoadedPicture> Load(const QByteArray& start,
+                                  const std::function<std::optional<QByteArray>()>& whole) {
     LoadedPicture loaded;
+    std::optional<QByteArray> all;
+    if (!whole) all = start;
     for (PictureFormat format : kPictureFormats) {
         loaded.asked.push_back(format);
+        if (!Recognises(format, start)) continue;
+        if (!all) {
+            all = whole();
+            if (!all) return std::nullopt;
+        }
+        const QByteArray& bytes = *all;
         const std::optional<PictureInfo> info = ReadPictureInfo(format, bytes);
         if (!info) continue;
         const int depth = NormaliseDepth(info->bitsPerPixel);
@@ -328,6 +352,35 @@ std::optional<LoadedPicture> LoadPicture(const QByteArray& bytes) {
         return loaded;
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<LoadedPicture> LoadPicture(const QByteArray& bytes) {
+    return Load(bytes, nullptr);
+}
+
+std::optional<LoadedPicture> LoadPictureFile(const std::string& fileName) {
+    // Enough for every reader to know its files: the headers, and the whole of a small file.
+    constexpr size_t kStart = 1 << 16;
+    plat::File file;
+    if (!file.Open(fileName, plat::File::Mode::Read)) return std::nullopt;
+    QByteArray start(static_cast<qsizetype>(kStart), Qt::Uninitialized);
+    size_t got = 0;
+    while (got < kStart) {
+        const int64_t n = file.Read(start.data() + got, kStart - got);
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    start.truncate(static_cast<qsizetype>(got));
+    if (got < kStart) return Load(start, nullptr);
+    file.Close();
+    return Load(start, [&fileName]() -> std::optional<QByteArray> {
+        const std::optional<std::string> content = plat::ReadWholeFile(fileName);
+        if (!content) return std::nullopt;
+        return QByteArray(content->data(), static_cast<qsizetype>(content->size()));
+    });
 }
 
 int DisplayColourBits() {

@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QImage>
 
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace qv {
@@ -43,6 +45,9 @@ struct LoadedPicture {
 // Every reader in turn until one reads the file; then a deep picture is reduced to 236 colours
 // when the display shows 256 colours or fewer.
 std::optional<LoadedPicture> LoadPicture(const QByteArray& bytes);
+// The same for a file (a program path). Only the start of the file is read until a reader
+// recognises it, so offering a video of gigabytes costs next to nothing.
+std::optional<LoadedPicture> LoadPictureFile(const std::string& fileName);
 
 // The display's colours as a power of two (bits per pixel x planes, at most 24). The screen's,
 // unless a test has set a value (0 goes back to the screen's).

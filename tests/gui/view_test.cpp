@@ -18,6 +18,7 @@
 #include <QSet>
 #include <QTest>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -405,6 +406,15 @@ TEST_F(ViewerTest, FilesItCannotShow) {
         EXPECT_FALSE(show(file, [](TViewform*) { ADD_FAILURE() << "a viewer was shown"; }))
             << file.toStdString();
     }
+    // A video of gigabytes is not read to find that out (the file is sparse: reading it all would
+    // take minutes and all memory).
+    const std::string video = dir.write("clip.avi", "RIFF\x10\x00\x00\x00AVI LIST");
+    std::filesystem::resize_file(video, 8ull << 30);
+    EXPECT_FALSE(show(QString::fromStdString(plat::ProgramPath(video)),
+                      [](TViewform*) { ADD_FAILURE() << "a viewer was shown"; }));
+    // A picture larger than the start that is looked at first is still read whole.
+    EXPECT_TRUE(LoadPictureFile(
+        plat::ProgramPath(dir.write("big.bmp", QtWritten(Blend(400, 300), "bmp").toStdString()))));
     // Nothing asked, not even a message.
     EXPECT_TRUE(DialogLayer::shown().empty());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
