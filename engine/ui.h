@@ -90,8 +90,8 @@ public:
     // The runner does its engine-side work with qv::BatchRun (engine/batch.h).
     virtual void RunBatchFile(Engine& engine, const std::string& fileName,
                               const std::string& parameters) = 0;
-    // Copies one file with the progress window. Both names are expanded to full lower-case names
-    // and written back, so that the caller prints the names that were used.
+    // Copies one file with the progress window. Both names are expanded to full names and the
+    // copy acts on them as spelled; they are written back lower-cased, for the caller to print.
     virtual CopyOutcome CopyWithProgress(std::string& source, std::string& target) = 0;
     // Opens the help at the current help topic.
     virtual void ShowContextHelp() = 0;
