@@ -69,6 +69,7 @@ public:
     std::vector<std::string> findPatterns;
     std::vector<std::pair<std::string, std::string>> batchRuns; // name, parameters
     std::vector<std::pair<std::string, std::string>> copies;    // full source, full target
+    std::vector<std::string> copySources; // each source as the command named it, spelling kept
     std::vector<int> tabRequests;
     std::vector<std::string> viewedFiles;
     std::vector<std::string> desktopFiles;
@@ -176,6 +177,7 @@ public:
     // Expands both names as the copy window does, refuses a copy onto itself, then copies the
     // whole file (or answers the scripted outcome); the names go back lower-cased.
     qv::CopyOutcome CopyWithProgress(std::string& source, std::string& target) override {
+        copySources.push_back(source);
         const std::string from = plat::FullPath(source);
         const std::string to = qv::ApplyNamePattern(plat::FullPath(target), from);
         source = plat::ToLower(from);
