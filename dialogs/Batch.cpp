@@ -212,10 +212,10 @@ void RunBatchFile(Engine& engine, const std::string& fileName, const std::string
     if (handle.exhausted()) {
         // Without a handle the tools of this batch could not report back, and the runner would
         // wait for them for ever.
-        const std::string text = "Cannot run the batch file " + fileName +
+        const std::string text = "annot run the batch file " + fileName +
                                  ": too many windows are waiting for tool reports.";
-        engine.AddLine("  " + text);
-        ShowError(QStringLiteral("Error, ") + FromText8(text));
+        engine.AddLine("  C" + text);
+        ShowError(QStringLiteral("Error, c") + FromText8(text));
         return;
     }
 
