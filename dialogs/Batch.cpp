@@ -212,10 +212,10 @@ void RunBatchFile(Engine& engine, const std::string& fileName, const std::string
     if (handle.exhausted()) {
         // Without a handle the tools of this batch could not report back, and the runner would
         // wait for them for ever.
-        const std::string text = "annot run the batch file " + fileName +
-                                 ": too many windows are waiting for tool reports.";
-        engine.AddLine("  C" + text);
-        ShowError(QStringLiteral("Error, c") + FromText8(text));
+        const std::string what =
+            "run the batch file " + fileName + ": too many windows are waiting for tool reports.";
+        engine.AddLine("  Cannot " + what);
+        ShowError(QStringLiteral("Error, cannot ") + FromText8(what));
         return;
     }
 

@@ -52,8 +52,7 @@ public:
     bool Cancelled() override { return form_.cancelled_; }
 
     void Show() {
-        form_.dirname->setText(QStringLiteral("Current directory: ") +
-                               FromText8(directory_));
+        form_.dirname->setText(QStringLiteral("Current directory: ") + FromText8(directory_));
         form_.dirnum->setText(QStringLiteral("Directories searched: ") +
                               QString::number(directories_));
         form_.filenum->setText(QStringLiteral("Files found: ") + QString::number(files_));

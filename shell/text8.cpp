@@ -90,9 +90,9 @@ QString FromText8Line(std::string_view bytes) {
         case u'\r':
             c = QChar(char16_t(0x2400 + c.unicode())); // the control pictures: U+240A to U+240D
             break;
-        case 0x0085: // next line
-        case 0x2028: // line separator
-        case 0x2029: // paragraph separator
+        case 0x0085:                     // next line
+        case 0x2028:                     // line separator
+        case 0x2029:                     // paragraph separator
             c = QChar(char16_t(0x2424)); // the symbol for newline
             break;
         case 0xFDD0: // the text document's frame marks

@@ -145,8 +145,7 @@ Ttopwin::Ttopwin(const QStringList& parameters, QWidget* parent)
         geometry.ScreenHeight = screen->geometry().height();
     }
     LoadSettings(engine_.settings, settingsCandidate, geometry);
-    SetHelpFile(FromText8(engine_.settings.ProgramDirectory) +
-                QStringLiteral("quarver.hlp"));
+    SetHelpFile(FromText8(engine_.settings.ProgramDirectory) + QStringLiteral("quarver.hlp"));
     SetHintsEnabled(engine_.settings.Main.ShowHints);
     placeWindow();
     int tab = engine_.settings.Main.CurrentTab;
@@ -452,9 +451,8 @@ bool Ttopwin::eventFilter(QObject* watched, QEvent* event) {
 void Ttopwin::keyPressEvent(QKeyEvent* event) {
     // An Esc that no control of the page took (the tab bar has the focus) is the page's own Esc:
     // on the Main tab it asks to close the program as "E&xit" does.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
-        currentTabForm_ && !forwardingEscape_ &&
-        !currentTabForm_->isAncestorOf(QApplication::focusWidget())) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && currentTabForm_ &&
+        !forwardingEscape_ && !currentTabForm_->isAncestorOf(QApplication::focusWidget())) {
         forwardingEscape_ = true;
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(currentTabForm_, &escape);

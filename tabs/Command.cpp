@@ -416,8 +416,8 @@ void Tcommandform::clearHistory() {
 }
 
 void Tcommandform::saveHistoryAs() {
-    QString name = FromText8(AddBackslash(engine_.settings.CommandDirectory)) +
-                   QStringLiteral("untitled.txt");
+    QString name =
+        FromText8(AddBackslash(engine_.settings.CommandDirectory)) + QStringLiteral("untitled.txt");
     // Until the program has its output file dialog, the name is asked for with the prompt.
     if (!AskText(QStringLiteral("Save Command History:"), QStringLiteral(" Save As: "),
                  QStringLiteral("&Save"), kHelpTopicSaveHistory, name))

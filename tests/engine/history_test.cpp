@@ -165,8 +165,7 @@ TEST(CommandHistoryTest, LongSuspendedRunStaysBoundedAndReachesTheViewAsWhatIsLe
     EXPECT_EQ(history.Lines().back(), "3999" + std::string(1500, 'x'));
     EXPECT_EQ(view.shown, history.Lines());
     EXPECT_LE(view.Written(), CommandHistory::kMaxTextLength);
-    EXPECT_EQ(view.events,
-              (std::vector<std::string>{"reset", "last", "removed 1", "appended 0 8"}))
+    EXPECT_EQ(view.events, (std::vector<std::string>{"reset", "last", "removed 1", "appended 0 8"}))
         << "one removal and one append, not a line at a time";
 }
 

@@ -199,13 +199,15 @@ TEST_F(EngineTest, WindowsAndRequestsOfCommandWords) {
     EXPECT_EQ(ui.log,
               (std::vector<std::string>{"OpenTextEditor: ", "OpenTextEditor: my notes.qbt",
                                         "OpenListEditor: files.lst", "OpenAnalysis: clip.qrv",
-                                        "OpenAnalysis: \"\"odd name.qrv\"\"", "ShowContextHelp", "FindFiles: c:\\work\\*.txt",
-                                        "FindFiles: d:\\data\\x.qrv", "SetTabRequest: 32"}));
+                                        "OpenAnalysis: \"\"odd name.qrv\"\"", "ShowContextHelp",
+                                        "FindFiles: c:\\work\\*.txt", "FindFiles: d:\\data\\x.qrv",
+                                        "SetTabRequest: 32"}));
     EXPECT_EQ(Lines(), (std::vector<std::string>{
                            "C:\\WORK> edit", "C:\\WORK> Edit \"my notes.qbt\"",
                            "C:\\WORK> listedit files.lst", "C:\\WORK> qrvtune clip.qrv",
-                           "C:\\WORK> qrvtune \"\"odd name.qrv\"\"", "C:\\WORK> help", "C:\\WORK> find *.TXT",
-                           "C:\\WORK> whereis d:\\Data\\x.qrv", "C:\\WORK> Exit", "C:\\WORK> "}));
+                           "C:\\WORK> qrvtune \"\"odd name.qrv\"\"", "C:\\WORK> help",
+                           "C:\\WORK> find *.TXT", "C:\\WORK> whereis d:\\Data\\x.qrv",
+                           "C:\\WORK> Exit", "C:\\WORK> "}));
 }
 
 TEST_F(EngineTest, RemarksAndClear) {

@@ -244,11 +244,11 @@ TEST_F(BatchRunnerTest, NoHandleLeftIsAnErrorNotASilentZero) {
     window().engine().RunCommand({}, "job");
     for (plat::WindowHandle handle : taken)
         server.UnregisterWindow(handle);
-    const std::string text = "annot run the batch file job.qbt: too many windows are waiting for "
-                             "tool reports.";
+    const std::string what = "run the batch file job.qbt: too many windows are waiting for tool "
+                             "reports.";
     ASSERT_EQ(DialogLayer::shown().size(), 1u);
-    EXPECT_EQ(DialogLayer::shown()[0].message.toStdString(), "Error, c" + text);
-    EXPECT_TRUE(historyHas("  C" + text));
+    EXPECT_EQ(DialogLayer::shown()[0].message.toStdString(), "Error, cannot " + what);
+    EXPECT_TRUE(historyHas("  Cannot " + what));
     EXPECT_FALSE(historyHas("echo never"));
 }
 

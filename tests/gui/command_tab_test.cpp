@@ -234,8 +234,8 @@ TEST_F(CommandTabTest, RecallGoesOnWhereItWasAfterLeavingTheTab) {
 TEST_F(CommandTabTest, EveryHistoryLineIsOneBoxLine) {
     qv::CommandHistory& history = window().engine().history;
     const std::vector<std::string> odd = {
-        "a\rb",         "two\r\nbreaks",   "caf\xE9",   "caf\xC3\xA9", "\xE2\x80\xA8sep",
-        "\xC2\x85next", "\f\vfeeds",       "\xEF\xB7\x90", "",             "\x85\xFF",
+        "a\rb",      "two\r\nbreaks", "caf\xE9", "caf\xC3\xA9", "\xE2\x80\xA8sep", "\xC2\x85next",
+        "\f\vfeeds", "\xEF\xB7\x90",  "",        "\x85\xFF",
     };
     const auto sameLines = [&]() -> testing::AssertionResult {
         QTextDocument* document = form->commandhistory->document();

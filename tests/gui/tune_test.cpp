@@ -12,8 +12,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
-#include <QPrintDialog>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "platform/report.h"
 #include "platform/errors.h"
+#include "platform/report.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
