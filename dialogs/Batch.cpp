@@ -3,6 +3,7 @@
 #include "dialogs/Mess.h"
 #include "dialogs/dialoglayer.h"
 #include "engine/batch.h"
+#include "engine/engine.h"
 #include "platform/paths.h"
 #include "shell/help.h"
 #include "shell/text8.h"

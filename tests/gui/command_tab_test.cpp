@@ -257,8 +257,9 @@ TEST_F(CommandTabTest, EveryHistoryLineIsOneBoxLine) {
     history.AppendToLastLine("\r+");
     EXPECT_TRUE(sameLines());
     EXPECT_TRUE(form->commandhistory->toPlainText().contains(QString::fromUtf8("caf\xC3\xA9")));
-    EXPECT_FALSE(form->commandhistory->toPlainText().contains(QChar::ReplacementCharacter))
-        << "a Latin-1 byte is no replacement mark";
+    const QString latin1 =
+        form->commandhistory->document()->findBlockByNumber(int(history.Count()) - 8).text();
+    EXPECT_EQ(qv::ToText8(latin1), "caf\xE9") << "a Latin-1 byte is no replacement mark";
 
     // Trimming takes the same lines from both.
     for (int i = 0; i < 300; ++i)
