@@ -80,7 +80,8 @@ public:
     virtual void OpenTextEditor(const std::string& fileName) = 0;
     virtual void OpenListEditor(const std::string& fileName) = 0;
     // The analysis window on a video file: creates it when needed and shows it on success; on
-    // failure the window reports why and goes away. True when the file could be shown.
+    // failure the window reports why and goes away. True when the file could be shown. The name
+    // is the rest of the "qrvtune" line as typed: the window takes off one pair of quotes.
     virtual bool OpenAnalysis(const std::string& fileName) = 0;
     // The file finder in command mode: searches for `pattern` (an absolute, lower-case name,
     // wildcards allowed in its file-name part) and writes every match into engine.history.
