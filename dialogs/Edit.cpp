@@ -27,6 +27,8 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace qv {
 
 namespace {
@@ -59,6 +61,15 @@ QString EditorName(const QString& name) {
     return FromText8(full);
 }
 
+// The text box's text exactly as it holds it: toPlainText() would also turn no-break spaces into
+// blanks and line separators into line ends, which would change the file's bytes.
+QString BoxText(const QPlainTextEdit* text) {
+    QString raw = text->document()->toRawText();
+    for (QChar& c : raw)
+        if (c == QChar::ParagraphSeparator) c = QLatin1Char('\n');
+    return raw;
+}
+
 // Lower case for the letters A to Z only, as the editor's search compares.
 void LowerAToZ(QString& text) {
     for (QChar& c : text)
@@ -73,6 +84,7 @@ bool SaveChanges(QString& fileName, const std::function<QString()>& text, bool& 
     const QString directory =
         options.defaultDirectory.isEmpty() ? CommandDirectory() : options.defaultDirectory;
     const QString oldName = fileName;
+    QString target = fileName;
     bool saveAs = options.forceSaveAs;
     if (!saveAs) {
         if (!modified) return true;
@@ -98,10 +110,12 @@ bool SaveChanges(QString& fileName, const std::function<QString()>& text, bool& 
                                  : fileName;
         const QString chosen = ChooseOutputFile(request);
         if (chosen.isEmpty()) return false;
+        // A new file gets the name as typed; the program keeps it in lower case.
+        target = chosen;
         fileName = FromText8(plat::ToLower(ToText8(chosen)));
     }
     modified = false;
-    if (!SaveFileSafely(ToText8(fileName), FileContentFromText(ToText8(text())))) {
+    if (!SaveFileSafely(ToText8(target), FileContentFromText(ToText8(text())))) {
         ShowError(QStringLiteral("Error, could not save file."));
         modified = true;
         // Nothing was written under a newly chosen name; the text keeps the one it had.
@@ -114,7 +128,7 @@ bool SaveChanges(QString& fileName, const std::function<QString()>& text, bool& 
 bool SaveChanges(QString& fileName, QPlainTextEdit* text, const SaveChangesOptions& options) {
     bool modified = text->document()->isModified();
     const bool goOn = SaveChanges(
-        fileName, [text] { return text->toPlainText(); }, modified, options);
+        fileName, [text] { return BoxText(text); }, modified, options);
     text->document()->setModified(modified);
     return goOn;
 }
@@ -128,7 +142,7 @@ void FindInText(QString& findText, QPlainTextEdit* text) {
     if (!findText.isEmpty()) {
         QString wanted = findText;
         LowerAToZ(wanted);
-        QString whole = text->document()->toPlainText();
+        QString whole = BoxText(text);
         LowerAToZ(whole);
         const qsizetype from = qsizetype(cursor.selectionStart()) + 1;
         if (from < whole.size()) found = whole.indexOf(wanted, from);
@@ -151,12 +165,13 @@ void FindInText(QString& findText, QPlainTextEdit* text) {
 void GotoLine(QString& gotoText, QPlainTextEdit* text) {
     if (AskText(QStringLiteral("Goto Line Number:"), QStringLiteral("Goto:"),
                 QStringLiteral("&Goto"), kGotoHelpTopic, gotoText)) {
+        const QString typed = gotoText.trimmed();
         bool number = false;
-        const qlonglong line = gotoText.trimmed().toLongLong(&number);
+        const qlonglong line = typed.toLongLong(&number);
         const bool digitsOnly =
-            !gotoText.trimmed().isEmpty() &&
-            std::all_of(gotoText.trimmed().cbegin(), gotoText.trimmed().cend(),
-                        [](QChar c) { return c.isDigit() && c.unicode() < 128; });
+            !typed.isEmpty() && std::all_of(typed.cbegin(), typed.cend(), [](QChar c) {
+                return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+            });
         if (number && digitsOnly && line >= 1 && line <= text->document()->blockCount()) {
             const QTextBlock block =
                 text->document()->findBlockByNumber(static_cast<int>(line - 1));
@@ -184,6 +199,8 @@ Teditform::Teditform() : savedHelpTopic_(HelpTopic()) {
     text->setUndoRedoEnabled(true);
     text->setTabChangesFocus(false);
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setStyleHint(QFont::TypeWriter);
+    fixed.setFixedPitch(true);
     fixed.setPointSize(9);
     text->setFont(fixed);
     text->installEventFilter(this);
@@ -213,6 +230,9 @@ Teditform::Teditform() : savedHelpTopic_(HelpTopic()) {
     Timer->setInterval(kLineIntervalMs);
     connect(Timer, &QTimer::timeout, this, &Teditform::TimerTimer);
     Timer->start();
+    loader_ = new QTimer(this);
+    loader_->setInterval(0);
+    connect(loader_, &QTimer::timeout, this, [this] { appendPending(false); });
 
     popup = new QMenu(text);
     popup->setObjectName(QStringLiteral("popup"));
@@ -274,17 +294,101 @@ Teditform::~Teditform() {
 bool Teditform::LoadFile(const QString& fullName) {
     const std::optional<std::string> content = plat::ReadWholeFile(ToText8(fullName));
     if (!content) return false;
-    text->setPlainText(FromText8(TextFromFileContent(*content)));
-    text->document()->setModified(false);
+    setText(FromText8(TextFromFileContent(*content)));
     fileName_ = fullName;
     renewCaption();
     return true;
 }
 
+void Teditform::setText(const QString& whole) {
+    loader_->stop();
+    pending_.clear();
+    pendingAt_ = 0;
+    wholeText_.reset();
+    QString shown = whole;
+    // The box lays out a line as a whole: a line of millions of characters (a file that is not
+    // text) would hold the window for minutes. Such a file is shown in pieces, read-only, and a
+    // Save As writes it as it came.
+    qsizetype longest = 0;
+    for (qsizetype at = 0; at < whole.size();) {
+        qsizetype end = whole.indexOf(QLatin1Char('\n'), at);
+        if (end < 0) end = whole.size();
+        longest = std::max(longest, end - at);
+        at = end + 1;
+    }
+    if (longest > kLongestLine) {
+        wholeText_ = whole;
+        shown.clear();
+        for (qsizetype at = 0; at < whole.size();) {
+            qsizetype end = whole.indexOf(QLatin1Char('\n'), at);
+            if (end < 0) end = whole.size();
+            for (qsizetype piece = at; piece < end; piece += kLongestLine) {
+                shown += QStringView(whole).mid(piece, std::min(kLongestLine, end - piece));
+                if (piece + kLongestLine < end) shown += QLatin1Char('\n');
+            }
+            if (end < whole.size()) shown += QLatin1Char('\n');
+            at = end + 1;
+        }
+    }
+    text->setReadOnly(wholeText_.has_value());
+
+    // A large text is shown from its first part at once; the rest follows in parts between
+    // events, read-only until it is all there.
+    qsizetype first = shown.size();
+    if (shown.size() > kLoadPiece) {
+        first = shown.lastIndexOf(QLatin1Char('\n'), kLoadPiece);
+        if (first <= 0) first = kLoadPiece;
+        pending_ = shown.mid(first);
+        shown.truncate(first);
+    }
+    text->setUndoRedoEnabled(false);
+    text->setPlainText(shown);
+    if (!pending_.isEmpty()) {
+        text->setReadOnly(true);
+        loader_->start();
+    } else {
+        text->setUndoRedoEnabled(true);
+    }
+    text->document()->setModified(false);
+    lastLineShown_ = -1;
+}
+
+void Teditform::appendPending(bool all) {
+    while (pendingAt_ < pending_.size()) {
+        qsizetype end = pending_.size();
+        if (end - pendingAt_ > kLoadPiece) {
+            end = pending_.lastIndexOf(QLatin1Char('\n'), pendingAt_ + kLoadPiece);
+            if (end <= pendingAt_) end = pendingAt_ + kLoadPiece;
+        }
+        const bool modified = text->document()->isModified();
+        QTextCursor cursor(text->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(pending_.mid(pendingAt_, end - pendingAt_));
+        text->document()->setModified(modified);
+        pendingAt_ = end;
+        if (!all) break;
+    }
+    if (pendingAt_ < pending_.size()) return;
+    loader_->stop();
+    pending_.clear();
+    pendingAt_ = 0;
+    text->setUndoRedoEnabled(true);
+    text->setReadOnly(wholeText_.has_value());
+}
+
+void Teditform::finishLoading() {
+    if (loading()) appendPending(true);
+}
+
+QString Teditform::documentText() {
+    finishLoading();
+    return wholeText_ ? *wholeText_ : BoxText(text);
+}
+
 void Teditform::StartUntitled(const QString& initial, const QString& directory) {
     fileName_.clear();
     defaultDirectory_ = directory;
-    text->setPlainText(initial);
+    setText(initial);
     text->document()->setModified(true);
     renewCaption();
 }
@@ -301,7 +405,11 @@ bool Teditform::saveChanges(bool force) {
     options.defaultExtension = QLatin1String(kDefaultExtension);
     options.filterList = QLatin1String(kFilterList);
     options.defaultDirectory = defaultDirectory_;
-    const bool goOn = SaveChanges(fileName_, text, options);
+    // A text still being put into the box is unchanged; it is completed only to be written.
+    bool modified = text->document()->isModified();
+    const bool goOn = SaveChanges(
+        fileName_, [this] { return documentText(); }, modified, options);
+    text->document()->setModified(modified);
     renewCaption();
     return goOn;
 }
@@ -330,8 +438,7 @@ void Teditform::reject() {
 
 void Teditform::newClick() {
     if (saveChanges(false)) {
-        text->clear();
-        text->document()->setModified(false);
+        setText(QString());
         fileName_.clear();
         renewCaption();
     }
@@ -366,10 +473,12 @@ void Teditform::saveasClick() {
 }
 
 void Teditform::scriptmenufindClick() {
+    finishLoading();
     FindInText(findText_, text);
 }
 
 void Teditform::scriptmenugotoClick() {
+    finishLoading();
     GotoLine(gotoText_, text);
 }
 
@@ -377,6 +486,7 @@ bool Teditform::eventFilter(QObject* watched, QEvent* event) {
     if (watched == text && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_PageDown && key->modifiers() == Qt::ControlModifier) {
+            finishLoading();
             text->moveCursor(QTextCursor::End);
             return true;
         }

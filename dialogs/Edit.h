@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QMenu;
@@ -66,6 +67,10 @@ public:
         "Batch files (*.qbt)|*.qbt|QuarvScript files (*.qs)|*.qs|Text files (*.txt)|*.txt|"
         "All files (*.*)|*.*";
     static constexpr const char* kDefaultExtension = ".qbt";
+    // Lines longer than this are shown in pieces (read-only); texts larger than one piece are put
+    // into the box piece by piece between events.
+    static constexpr qsizetype kLongestLine = 4096;
+    static constexpr qsizetype kLoadPiece = 1 << 20;
 
     Teditform();
     ~Teditform() override;
@@ -75,6 +80,12 @@ public:
     bool LoadFile(const QString& fullName);
     // The untitled document's text and directory, marked modified.
     void StartUntitled(const QString& text, const QString& directory);
+
+    // A large text is still being put into the box (read-only until then).
+    bool loading() const { return !pending_.isEmpty(); }
+    void finishLoading();
+    // The document's text with "\n" between lines, as it is to be saved.
+    QString documentText();
 
     QString fileName() const { return fileName_; }
     QString findText() const { return findText_; }
@@ -107,12 +118,18 @@ protected:
 private:
     bool saveChanges(bool force);
     void renewCaption();
+    void setText(const QString& whole);
+    void appendPending(bool all);
 
     QString fileName_;
     QString defaultDirectory_;
     QString findText_;
     QString gotoText_;
     int lastLineShown_ = 0;
+    QTimer* loader_;
+    QString pending_;                  // the part of a large text that is not in the box yet
+    qsizetype pendingAt_ = 0;          // how much of it has been put in since
+    std::optional<QString> wholeText_; // the text as read, when the box shows it in pieces
     int savedHelpTopic_;
 };
 

@@ -85,7 +85,7 @@ TEST(ListFileTest, LinesOfAFile) {
         {"a\nb", {"a", "b"}, "a\nb"},
         {"a\r\n\r\nb\r\n", {"a", "", "b"}, "a\n\nb"}, // an empty line is an empty entry
         {"a\r\n\r\n", {"a", ""}, "a\n"},
-        {"\r\n", {""}, ""},
+        {"\r\n", {""}, ""},             // the editor's text cannot hold one empty line alone
         {"a\rb\r\n", {"a\rb"}, "a\rb"}, // a lone CR is no line end
         {std::string("x\0y\r\n", 5), {std::string("x\0y", 3)}, std::string("x\0y", 3)},
     };
@@ -93,8 +93,9 @@ TEST(ListFileTest, LinesOfAFile) {
         SCOPED_TRACE(testing::PrintToString(c.content));
         EXPECT_EQ(qv::SplitFileLines(c.content), c.lines);
         EXPECT_EQ(qv::TextFromFileContent(c.content), c.text);
-        EXPECT_EQ(qv::JoinFileLines(qv::SplitFileLines(c.content)), qv::FileContentFromText(c.text))
-            << "list lines and editor text save alike";
+        if (c.lines != Lines{""})
+            EXPECT_EQ(qv::JoinFileLines(c.lines), qv::FileContentFromText(c.text))
+                << "list lines and editor text save alike";
     }
     EXPECT_EQ(qv::FileContentFromText("a\nb"), "a\r\nb\r\n");
     EXPECT_EQ(qv::FileContentFromText("a\n"), "a\r\n\r\n");

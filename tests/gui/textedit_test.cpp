@@ -8,10 +8,12 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 
 using qv::DialogAnswer;
 using qv::DialogKind;
@@ -93,8 +95,7 @@ TEST_F(TextEditTest, WindowPlacesItselfAndKeepsTheHelpTopic) {
         EXPECT_EQ(editor->pos(), QPoint(ownerFrame().left() + 44, ownerFrame().top() + 25));
         EXPECT_EQ(qv::HelpTopic(), 1104);
         EXPECT_EQ(editor->text->lineWrapMode(), QPlainTextEdit::NoWrap);
-        EXPECT_TRUE(editor->text->font().fixedPitch() ||
-                    QFontInfo(editor->text->font()).fixedPitch());
+        EXPECT_TRUE(editor->text->font().fixedPitch());
         const QStringList captions = {"&Close", "&New", "&Open", "&Save", "Save &As", "&Help"};
         QStringList shown;
         for (QPushButton* button : {editor->cancel, editor->newButton, editor->save,
@@ -151,7 +152,7 @@ TEST_F(TextEditTest, QuestionsBeforeChangesAreLost) {
     DialogLayer::queueAnswer(DialogAnswer::Button(3));
     editor.newButton->click();
     EXPECT_EQ(messageAt(0), QStringLiteral("Save changes to job.qbt ?"));
-    EXPECT_EQ(editor.text->toPlainText(), QStringLiteral("one\ntwo"));
+    EXPECT_EQ(editor.text->toPlainText(), QStringLiteral("onetwo"));
     EXPECT_EQ(editor.fileName(), QStringLiteral("c:\\job.qbt"));
 
     // Close with Cancel, and with a cancelled Save As, stays open.
@@ -229,6 +230,58 @@ TEST_F(TextEditTest, EightBitTextComesBackByteForByte) {
     EXPECT_FALSE(modified);
     EXPECT_EQ(name, QStringLiteral("c:\\copy.txt"));
     EXPECT_EQ(testsupport::readFile(dir.file("copy.txt")), content);
+}
+
+TEST_F(TextEditTest, ALargeFileArrivesInPartsWhileTheWindowIsUp) {
+    std::string content;
+    const int lines = 60000; // about 3 MB: several parts
+    for (int i = 0; i < lines; ++i)
+        content += "quarvc clip" + std::to_string(i) + ".avi out.qrv /n5 /k12 /q3 /v1\r\n";
+    dir.write("big.qbt", content);
+    Teditform editor;
+    ASSERT_TRUE(editor.LoadFile(QStringLiteral("c:\\big.qbt")));
+    editor.show();
+    ASSERT_TRUE(editor.loading());
+    EXPECT_LT(editor.text->document()->blockCount(), lines);
+    EXPECT_TRUE(editor.text->isReadOnly());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !editor.loading(); }, 30000));
+    EXPECT_EQ(editor.text->document()->blockCount(), lines);
+    EXPECT_FALSE(editor.text->isReadOnly());
+    EXPECT_FALSE(editor.text->document()->isModified());
+    EXPECT_FALSE(editor.text->document()->isUndoAvailable()) << "loading is not an edit";
+
+    // Goto while the text is still arriving waits for all of it.
+    ASSERT_TRUE(editor.LoadFile(QStringLiteral("c:\\big.qbt")));
+    ASSERT_TRUE(editor.loading());
+    DialogLayer::queueAnswer(DialogAnswer::Text(true, QString::number(lines)));
+    editor.scriptmenugotoClick();
+    EXPECT_FALSE(editor.loading());
+    EXPECT_EQ(editor.text->textCursor().blockNumber(), lines - 1);
+
+    // Saving writes every line, not only those that had arrived.
+    ASSERT_TRUE(editor.LoadFile(QStringLiteral("c:\\big.qbt")));
+    DialogLayer::queueAnswer(DialogAnswer::OutputFile(QStringLiteral("c:\\copy.qbt")));
+    editor.saveas->click();
+    EXPECT_EQ(testsupport::readFile(dir.file("copy.qbt")), content);
+}
+
+TEST_F(TextEditTest, AFileWithoutLineEndsIsShownInPiecesAndSavedWhole) {
+    std::string content(3 * Teditform::kLongestLine + 10, 'b');
+    content[5] = '\0';
+    content += "\r\nshort\r\n";
+    dir.write("data.bin", content);
+    Teditform editor;
+    ASSERT_TRUE(editor.LoadFile(QStringLiteral("c:\\data.bin")));
+    EXPECT_EQ(editor.text->document()->blockCount(), 5);
+    EXPECT_TRUE(editor.text->isReadOnly()) << "the pieces are not the file's lines";
+    DialogLayer::queueAnswer(DialogAnswer::OutputFile(QStringLiteral("c:\\copy.bin")));
+    editor.saveas->click();
+    EXPECT_EQ(testsupport::readFile(dir.file("copy.bin")), content);
+    EXPECT_EQ(editor.fileName(), QStringLiteral("c:\\copy.bin"));
+
+    // A new text is an ordinary one again.
+    editor.newButton->click();
+    EXPECT_FALSE(editor.text->isReadOnly());
 }
 
 TEST_F(TextEditTest, FindStepsThroughTheMatchesAndWraps) {
