@@ -193,7 +193,7 @@ Teditform::Teditform() : savedHelpTopic_(HelpTopic()) {
 
     text = new QPlainTextEdit(this);
     text->setObjectName(QStringLiteral("text"));
-    text->setGeometry(8, 8, 459, 261);
+    text->setGeometry(8, 8, 447, 261);
     text->setLineWrapMode(QPlainTextEdit::NoWrap);
     text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     text->setUndoRedoEnabled(true);
@@ -222,7 +222,7 @@ Teditform::Teditform() : savedHelpTopic_(HelpTopic()) {
 
     line = new QLabel(QStringLiteral(" Line: 1"), this);
     line->setObjectName(QStringLiteral("line"));
-    line->setGeometry(475, 244, kButtonWidth, kButtonHeight);
+    line->setGeometry(463, 244, kButtonWidth + 12, kButtonHeight);
     line->setFrameStyle(QFrame::Panel | QFrame::Sunken);
 
     Timer = new QTimer(this);

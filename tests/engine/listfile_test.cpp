@@ -93,9 +93,10 @@ TEST(ListFileTest, LinesOfAFile) {
         SCOPED_TRACE(testing::PrintToString(c.content));
         EXPECT_EQ(qv::SplitFileLines(c.content), c.lines);
         EXPECT_EQ(qv::TextFromFileContent(c.content), c.text);
-        if (c.lines != Lines{""})
+        if (c.lines != Lines{""}) {
             EXPECT_EQ(qv::JoinFileLines(c.lines), qv::FileContentFromText(c.text))
                 << "list lines and editor text save alike";
+        }
     }
     EXPECT_EQ(qv::FileContentFromText("a\nb"), "a\r\nb\r\n");
     EXPECT_EQ(qv::FileContentFromText("a\n"), "a\r\n\r\n");
