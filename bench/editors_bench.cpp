@@ -63,6 +63,7 @@ void BM_FindInTextNearTheEnd(benchmark::State& state) {
     qv::Teditform editor;
     if (!editor.LoadFile(QString::fromStdString(plat::ProgramPath(BatchFile()))))
         state.SkipWithError("load failed");
+    editor.finishLoading();
     QString findText;
     for (auto _ : state) {
         editor.text->moveCursor(QTextCursor::Start);
