@@ -27,7 +27,12 @@ protected:
         rate()->setCurrentIndex(index);
         emit rate()->activated(index);
         ASSERT_TRUE(rate()->timer()->isActive());
-        QTest::qWait(20);
+        finishRateTimer();
+    }
+    // Lets the rate list's timer fire (a generous limit instead of a fixed delay).
+    void finishRateTimer() {
+        for (int waited = 0; rate()->timer()->isActive() && waited < 10000; waited += 5)
+            QTest::qWait(5);
         ASSERT_FALSE(rate()->timer()->isActive());
     }
     // The user types into the rate list and leaves it.
@@ -199,7 +204,7 @@ TEST_F(TosndTabTest, DefaultsAfterConfirmation) {
 
     ui.AnswerYes();
     button("tosnddef")->click();
-    QTest::qWait(20); // the rate list's timer
+    finishRateTimer();
     qv::TosndOptions expected;
     expected.tosndtab = 1;
     expected.tosndout = "music.wav";
