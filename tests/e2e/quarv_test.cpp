@@ -26,6 +26,7 @@ TEST(QuarvEndToEnd, CompressTheHighlightedFileAndSeeTheResultInTheList) {
     config.write("quarver/Quarver.INI", "[QuarvMain]\r\nCurrentTab=0\r\n[Quarv]\r\nDirectory=" +
                                             dir + "\r\nFilename=clip.avi\r\n");
 
+    const std::string savedDirectory = plat::GetCurrentDir();
     qv::Ttopwin window({});
     window.show();
     window.activateWindow();
@@ -56,6 +57,8 @@ TEST(QuarvEndToEnd, CompressTheHighlightedFileAndSeeTheResultInTheList) {
     EXPECT_NE(window.engine().history.Text().find("QuarvC clip.avi clip.qrv /N240000/K20/V95/L0"),
               std::string::npos);
     window.close();
+    // The command moved the working directory into the folder that goes away now.
+    plat::SetCurrentDir(savedDirectory);
 }
 
 } // namespace

@@ -30,6 +30,7 @@ class QuarvTabTest : public DialogFixture {
 protected:
     void SetUp() override {
         DialogFixture::SetUp();
+        savedDirectory_ = plat::GetCurrentDir();
         work.write("clip.avi", "video");
         work.write("a b.avi", "video");
         engine.settings.Quarv.Directory = directory();
@@ -41,6 +42,8 @@ protected:
     }
     void TearDown() override {
         form_.reset();
+        // Running a command moved the working directory into this test's folder.
+        plat::SetCurrentDir(savedDirectory_);
         DialogFixture::TearDown();
     }
     qv::Tquarvform& open() {
@@ -86,6 +89,7 @@ protected:
     qvtest::FakeUI ui;
     qv::Engine engine{&ui};
     std::unique_ptr<qv::Tquarvform> form_;
+    std::string savedDirectory_;
 };
 
 TEST_F(QuarvTabTest, DefaultsGiveTheBasicSwitchBlock) {
