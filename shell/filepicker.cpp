@@ -402,6 +402,10 @@ void FileList::keyboardSearch(const QString& search) {
 void FileList::keyPressEvent(QKeyEvent* event) {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         event->modifiers() == Qt::NoModifier) {
+        if (!enterOpens_) {
+            event->ignore();
+            return;
+        }
         const std::string name = HighlightedFile(*this);
         if (!name.empty()) emit opened(name);
         return;
