@@ -197,19 +197,21 @@ TEST_F(ToanimTabTest, SeveralFilesCancelledRunNothing) {
 }
 
 TEST_F(ToanimTabTest, PaletteFileFromTheOpenDialog) {
-    files({"clip.avi"});
+    files({"clip.avi", "warm.bmp"});
     open();
     paletteMenu(1);
-    qv::DialogLayer::queueAnswer(qv::DialogAnswer::OpenFile("C:\\Pal\\warm.bmp"));
+    // The dialog starts at the highlighted file.
+    qv::DialogLayer::queueAnswer(qv::DialogAnswer::OpenFile("warm.bmp"));
     button("browsepal")->click();
     ASSERT_FALSE(qv::DialogLayer::shown().empty());
     EXPECT_EQ(qv::DialogLayer::shown().back().caption, "Use the palette from:");
-    EXPECT_EQ(edit("palname")->text(), "C:\\Pal\\warm.bmp");
+    EXPECT_EQ(qv::DialogLayer::shown().back().text, "C:\\work\\clip.avi");
+    EXPECT_EQ(edit("palname")->text(), "C:\\work\\warm.bmp");
 
     // Cancelled: the name stays.
     qv::DialogLayer::queueAnswer(qv::DialogAnswer::OpenFile({}));
     button("browsepal")->click();
-    EXPECT_EQ(edit("palname")->text(), "C:\\Pal\\warm.bmp");
+    EXPECT_EQ(edit("palname")->text(), "C:\\work\\warm.bmp");
 
     // Emptied and left: "The input file." comes back.
     edit("palname")->setText("   ");

@@ -1,0 +1,101 @@
+// The graphics and sound processor tabs from end to end: the main window on a prepared settings
+// file, F7 or F8 to the tab, "&Convert" on the highlighted file of a temporary directory; the real
+// tool stand-in runs, reports back, and what it wrote appears in the tab's file list.
+#include "engine/picker.h"
+#include "platform/paths.h"
+#include "shell/topwin.h"
+#include "support/testsupport.h"
+#include "tabs/Toanim.h"
+#include "tabs/Tosnd.h"
+
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Job {
+    const char* what;
+    Qt::Key key;          // the F-key of the tab
+    const char* section;  // its settings section, prepared with the work directory
+    const char* settings; // further keys of the section
+    const char* input;    // the highlighted file and its content
+    std::string content;
+    const char* action;               // the action button
+    const char* command;              // what the tool stand-in is told, without the report switch
+    std::vector<std::string> written; // the files that must show up in the list
+};
+
+template <class Form> void RunJob(const Job& job) {
+    SCOPED_TRACE(job.what);
+    testsupport::TempDir config;
+    testsupport::TempDir work;
+    testsupport::ScopedEnv configHome("XDG_CONFIG_HOME", config.path().c_str());
+    const std::string log = work.file("tools.log");
+    testsupport::ScopedEnv toolLog("QUARVER_TOOL_LOG", log.c_str());
+    work.write(job.input, job.content);
+    const std::string dir = plat::ProgramPath(work.path());
+    config.write("quarver/Quarver.INI", std::string("[QuarvMain]\r\nCurrentTab=0\r\n[") +
+                                            job.section + "]\r\nDirectory=" + dir +
+                                            "\r\nFilename=" + job.input + "\r\n" + job.settings);
+
+    const std::string savedDirectory = plat::GetCurrentDir();
+    {
+        qv::Ttopwin window({});
+        window.show();
+        window.activateWindow();
+        QTest::keyClick(window.windowHandle(), job.key);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return qobject_cast<Form*>(window.CurrentTabForm()) != nullptr; }, 10000));
+        auto* form = qobject_cast<Form*>(window.CurrentTabForm());
+        qv::FileListView& list = *form->FileList();
+        ASSERT_EQ(qv::HighlightedFile(list), dir + "\\" + job.input);
+
+        bool refreshed = false;
+        QObject::connect(&window, &qv::Ttopwin::fileListsRefreshed, [&] { refreshed = true; });
+        form->template findChild<QPushButton*>(QLatin1String(job.action))->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return refreshed; }, 60000)) << "no report arrived";
+
+        const std::string logged = testsupport::readFile(log);
+        EXPECT_EQ(logged.substr(0, logged.find("\t/#")), job.command) << logged;
+        for (const std::string& name : job.written)
+            EXPECT_GE(qv::FindEntry(list, name), 0) << name << "\n"
+                                                    << window.engine().history.Text();
+        EXPECT_EQ(qv::HighlightedFile(list), dir + "\\" + job.input);
+        window.close();
+    }
+    // The command moved the working directory into the folder that goes away now.
+    plat::SetCurrentDir(savedDirectory);
+}
+
+TEST(ProcessorTabsEndToEnd, GraphicsProcessorWritesANumberedSeriesOfPictures) {
+    // Three frames' worth of data: ImgProc cuts a file it cannot read as pictures into frames.
+    RunJob<qv::Ttoanimform>({"BMP series",
+                             Qt::Key_F7,
+                             "GraphicsProcessor",
+                             "OutputType=3\r\n",
+                             "clip.avi",
+                             std::string(40000, 'v'),
+                             "toanimtoanim",
+                             "ImgProc\tclip.avi\tclip.bmp",
+                             {"clip0001.bmp", "clip0002.bmp", "clip0003.bmp"}});
+}
+
+TEST(ProcessorTabsEndToEnd, SoundProcessorWritesAWaveFile) {
+    // AudProc reads a file that is no WAV as raw 8-bit mono sound.
+    RunJob<qv::Ttosndform>({"16-bit WAV",
+                            Qt::Key_F8,
+                            "SoundProcessor",
+                            "Quality=2\r\n",
+                            "music.avi",
+                            std::string(11025, '\x80'),
+                            "tosndtosnd",
+                            "AudProc\tmusic.avi\tmusic.wav\t/B16",
+                            {"music.wav"}});
+}
+
+} // namespace
