@@ -13,6 +13,7 @@
 #include "tabs/Command.h"
 #include "tabs/Main.h"
 #include "tabs/Placeholder.h"
+#include "tabs/Play.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -330,6 +331,9 @@ void Ttopwin::CreateTabForm(int index) {
         form = mainForm;
         break;
     }
+    case 3:
+        form = new Tplayform(engine_);
+        break;
     case kCommandTab:
         form = new Tcommandform(engine_);
         break;
