@@ -15,8 +15,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include <cctype>
-
 namespace qv {
 
 namespace {
@@ -126,11 +124,11 @@ void Tselff::FormShow() {
         main.top + main.height + form_->outhelp->height() - DialogOuterHeight(this));
 
     const SelfMakerFields fields = InitialSelfMakerFields(inputFile_, playerSwitches_);
+    // The output list's directory becomes the working directory while it is shown (the drive box
+    // follows it); the tab's comes back when the maker closes.
+    savedDirectory_ = plat::GetCurrentDir();
     ++engine_.FileListBusy;
     if (!fields.outdir.empty()) form_->outdir->SetDirectory(fields.outdir);
-    if (!inputFile_.empty() &&
-        form_->outdrive->Drive() != std::toupper(static_cast<unsigned char>(inputFile_[0])))
-        form_->outdrive->showDrive(inputFile_[0]);
     --engine_.FileListBusy;
     form_->outtext->setText(FromText8(fields.outtext));
     form_->sfiles->setText(FromText8(fields.sfiles));
@@ -156,6 +154,7 @@ void Tselff::FormClose() {
         if (FileManager* manager = ProgramFileManager()) manager->SetCurrentPicker(savedPicker_);
     }
     engine_.NotifyWindow = savedNotifyWindow_;
+    if (!savedDirectory_.empty()) plat::SetCurrentDir(savedDirectory_);
     if (handle_ != 0) {
         if (plat::ReportServer* server = plat::ReportServer::Instance())
             server->UnregisterWindow(handle_);

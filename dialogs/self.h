@@ -66,6 +66,7 @@ private:
     plat::WindowHandle savedNotifyWindow_ = 0;
     plat::WindowHandle handle_ = 0;
     FilePicker savedPicker_;
+    std::string savedDirectory_;
     bool pickerSaved_ = false;
 };
 
