@@ -15,6 +15,7 @@
 #include "tabs/Main.h"
 #include "tabs/Placeholder.h"
 #include "tabs/Play.h"
+#include "tabs/Quarv.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -333,6 +334,9 @@ void Ttopwin::CreateTabForm(int index) {
         form = mainForm;
         break;
     }
+    case 1:
+        form = new Tquarvform(engine_);
+        break;
     case 3:
         form = new Tplayform(engine_);
         break;
