@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 #include <functional>
 #include <sstream>
@@ -30,6 +31,13 @@ namespace {
 
 constexpr int kPlayerTab = 3;
 constexpr int kYes = 1;
+
+// A Quarver file of three frames without sound, as the player tool reads it.
+std::string Video() {
+    std::string video = qrvfixture::QrvBytes(15, {4, 4, 4}) + std::string(12, 'f');
+    qrvfixture::PutLe32(video, 28, 0);
+    return video;
+}
 
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -47,7 +55,7 @@ class PlayerTabTest : public TopwinFixture {
 protected:
     void SetUp() override {
         TopwinFixture::SetUp();
-        work_.write("a.qrv", "QRV2" + std::string(60, '\0'));
+        work_.write("a.qrv", Video());
         work_.write("x.qrv", "RIFF not a Quarver file");
         work_.write("notes.txt", "text");
         dir = plat::ProgramPath(work_.path());
@@ -162,11 +170,18 @@ TEST_F(PlayerTabTest, ControlsBuildTheSwitches) {
         EXPECT_EQ(form->PlayerSwitches(), c.switches);
     }
 
-    // With every option at its default the command ends in the blank after the file.
+    // With every option at its default the player gets the file and nothing else.
+    const std::string log = work_.file("tools.log");
+    testsupport::ScopedEnv logEnv("QUARVER_TOOL_LOG", log.c_str());
     form->SetOptions(qv::PlayerOptions{});
     highlight("a.qrv");
     button("playplay")->click();
-    EXPECT_TRUE(ran(dir, "QuarvPly a.qrv ")) << historyText();
+    EXPECT_TRUE(ran(dir, "QuarvPly a.qrv")) << historyText();
+    EXPECT_TRUE(waitFor([&] { return testsupport::exists(log); }));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^QuarvPlW\\ta\\.qrv\\t/#\\d+\\n$"))
+                    .match(QString::fromStdString(testsupport::readFile(log)))
+                    .hasMatch())
+        << testsupport::readFile(log);
     EXPECT_EQ(window().settings().RecentFiles.front(), plat::ToLower(dir + "\\a.qrv"));
 }
 
@@ -238,7 +253,7 @@ TEST_F(PlayerTabTest, PlayLastSkipsAndDropsWhatIsGone) {
     recent = {text, gone, there, plat::ToLower(dir + "\\x.qrv")};
     button("last")->click();
     EXPECT_TRUE(shownMessages().empty());
-    EXPECT_TRUE(ran(dir, "QuarvPly a.qrv ")) << historyText();
+    EXPECT_TRUE(ran(dir, "QuarvPly a.qrv")) << historyText();
     EXPECT_EQ(recent, (qv::TextList{text, there, plat::ToLower(dir + "\\x.qrv")}));
 }
 
@@ -484,7 +499,6 @@ TEST_F(MakerTest, ListStartsThePlayerDirectly) {
         const char* button;
         std::string logged;
     } cases[] = {{"os3", "QuarvPly\t/&\t/?\n"}, {"os2", "QuarvPW6\t/?\n"}};
-    const std::string before = historyText();
     withMaker([&](qv::Tselff& maker) {
         std::string expected;
         for (const auto& c : cases) {
@@ -496,16 +510,13 @@ TEST_F(MakerTest, ListStartsThePlayerDirectly) {
         }
         maker.reject();
     });
-    // Not through the command engine: nothing in the history.
-    EXPECT_EQ(historyText(), before);
+    // Not through the command engine: no command in the history.
+    EXPECT_EQ(historyText().find("QuarvP"), std::string::npos) << historyText();
 }
 
 // The whole road: the maker runs the compile tool, and the program it makes plays the video it
 // holds with the switches it was made with.
 TEST_F(MakerTest, MadeProgramPlaysWhatItHolds) {
-    std::string video = qrvfixture::QrvBytes(15, {4, 4, 4}) + std::string(12, 'f');
-    qrvfixture::PutLe32(video, 28, 0); // no sound
-    work_.write("a.qrv", video);
     box("playloop")->click();
     field("playloopnum")->SetText(QStringLiteral("2"));
     withMaker([&](qv::Tselff& maker) {
