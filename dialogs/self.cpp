@@ -36,10 +36,6 @@ Tselff::Tselff(Engine& engine, QWidget* owner)
     setFixedSize(size());
     AddHelpKey(this);
 
-    // The "List" button is a side road: its caption is muted, but still readable.
-    QPalette palette = form_->List->palette();
-    palette.setColor(QPalette::ButtonText, QColor(0x70, 0x70, 0x70));
-    form_->List->setPalette(palette);
     // The output list's names are grey: they only suggest a name for the field above.
     QPalette grey = form_->outfile->palette();
     grey.setColor(QPalette::Text, QColor(0x70, 0x70, 0x70));
@@ -140,6 +136,7 @@ void Tselff::FormShow() {
         form_->outfile->SetItemIndex(index);
         --engine_.FileListBusy;
     }
+    shownHighlight_ = form_->outfile->highlightedFile();
     outtextChange();
     form_->outtext->setFocus();
     form_->outtext->selectAll();
@@ -178,8 +175,13 @@ void Tselff::outtextChange() {
 
 void Tselff::outfileChange() {
     if (engine_.FileListBusy > 0) return;
-    form_->outtext->setText(
-        FromText8(SelfMakerOutputName(form_->outfile->highlightedFile(), inputFile_)));
+    // Only a move of the highlight renames the output: a list read again after the compile tool
+    // has reported keeps its highlight, and the name the user typed stays, so that the next
+    // "Co&mpile" does not silently make (and replace) the highlighted program instead.
+    const std::string highlighted = form_->outfile->highlightedFile();
+    if (highlighted == shownHighlight_) return;
+    shownHighlight_ = highlighted;
+    form_->outtext->setText(FromText8(SelfMakerOutputName(highlighted, inputFile_)));
 }
 
 void Tselff::outokClick() {

@@ -67,6 +67,8 @@ private:
     plat::WindowHandle handle_ = 0;
     FilePicker savedPicker_;
     std::string savedDirectory_;
+    // The output list's highlighted file when the output field last followed it.
+    std::string shownHighlight_;
     bool pickerSaved_ = false;
 };
 

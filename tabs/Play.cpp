@@ -42,14 +42,6 @@ void SetIndex(QComboBox* box, int index) {
     box->setCurrentIndex(index >= 0 && index < box->count() ? index : 0);
 }
 
-// The "Perm." and "List" buttons say by their muted caption that they are not for every day;
-// the grey stays dark enough to read on the button face.
-void MuteCaption(QPushButton* button) {
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, QColor(0x70, 0x70, 0x70));
-    button->setPalette(palette);
-}
-
 } // namespace
 
 Tplayform::Tplayform(Engine& engine, QWidget* parent)
@@ -64,7 +56,6 @@ Tplayform::Tplayform(Engine& engine, QWidget* parent)
     soundPage_->setupUi(form_->playsoundpage);
     expertPage_->setupUi(form_->playexpertpage);
     setFixedSize(size());
-    MuteCaption(commonPage_->playperm);
 
     connect(form_->playfile, &FileList::changed, this, &Tplayform::playfileChange);
     connect(form_->playplay, &QPushButton::clicked, this, &Tplayform::playplayClick);

@@ -414,9 +414,13 @@ TEST_F(MakerTest, OpensWithTheVideoAndTakesOverHelpReportsAndMenus) {
         EXPECT_EQ(maker.windowTitle(), QStringLiteral("Compile Quarver Executable"));
         EXPECT_EQ(maker.size(), QSize(577, 249));
         const qv::OwnerRect main = qv::DialogOwnerRect();
-        EXPECT_EQ(maker.frameGeometry().left(), main.left + main.width - (270 + 77 + 214));
-        EXPECT_EQ(maker.frameGeometry().top(),
-                  main.top + main.height + 30 - maker.frameGeometry().height());
+        const int columns = in<QWidget>(maker, "outprompt")->width() +
+                            in<QWidget>(maker, "outhelp")->width() +
+                            in<QWidget>(maker, "inputbox")->width();
+        EXPECT_EQ(maker.frameGeometry().left(), main.left + main.width - columns);
+        EXPECT_EQ(maker.frameGeometry().top(), main.top + main.height +
+                                                   in<QWidget>(maker, "outhelp")->height() -
+                                                   maker.frameGeometry().height());
         EXPECT_EQ(in<QLineEdit>(maker, "sfiles")->text(), QStringLiteral("a.qrv"));
         EXPECT_EQ(in<QLineEdit>(maker, "pswitches")->text(), QStringLiteral("/L/P"));
         EXPECT_EQ(in<QLineEdit>(maker, "outtext")->text(), QStringLiteral("a.exe"));
@@ -471,6 +475,11 @@ TEST_F(MakerTest, CompileCommandsAndTheOutputField) {
         outfile->SetItemIndex(-1);
         outfile->Changed();
         EXPECT_EQ(outtext->text(), QStringLiteral("a.exe"));
+
+        // A typed name survives the list being read again after a tool has reported.
+        outtext->setText(QStringLiteral("both.exe"));
+        form->RefreshFileLists();
+        EXPECT_EQ(outtext->text(), QStringLiteral("both.exe"));
 
         // Only blanks: "Co&mpile" is disabled.
         outtext->setText(QStringLiteral("   "));
