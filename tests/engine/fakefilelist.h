@@ -10,9 +10,9 @@
 
 namespace qvtest {
 
-class FakeFileList : public qv::FileListView {
+class EntryList : public qv::FileListView {
 public:
-    FakeFileList(std::string directory, std::vector<std::string> entries, bool multi = true)
+    EntryList(std::string directory, std::vector<std::string> entries, bool multi = true)
         : directory_(std::move(directory)), entries_(std::move(entries)), multi_(multi),
           selected_(entries_.size(), false) {}
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-using qvtest::FakeFileList;
+using qvtest::EntryList;
 
 const char* const kSequenceQuestion =
     "This file appears to be part of a sequence of files (%d to %d).\r\nDo you want to treat the "
@@ -59,7 +59,7 @@ TEST(ScanSequence, FirstRunOfDigitsWithPadding) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeFileList list("C:\\V", c.entries);
+        EntryList list("C:\\V", c.entries);
         const qv::SequenceScan scan = qv::ScanSequence(list, c.name);
         EXPECT_EQ(scan.numbered, c.numbered);
         if (!c.numbered) continue;
@@ -80,7 +80,7 @@ protected:
         request.prefix = "New_";
         return request;
     }
-    std::string Process(FakeFileList& list, const qv::SelectionRequest& request) {
+    std::string Process(EntryList& list, const qv::SelectionRequest& request) {
         return qv::ProcessSelection(engine, list, request);
     }
 };
@@ -157,7 +157,7 @@ TEST_F(Selection, OneFileAndSequences) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ui.questions.clear();
-        FakeFileList list("C:\\V", c.entries);
+        EntryList list("C:\\V", c.entries);
         list.Highlight({c.highlighted});
         if (c.answer >= 0) ui.Answer(c.answer);
         EXPECT_EQ(Process(list, Request(c.output)), c.result);
@@ -172,7 +172,7 @@ TEST_F(Selection, OneFileAndSequences) {
 
 TEST_F(Selection, SingleSelectionListIgnoresHighlightCount) {
     // A list that cannot hold several highlights is always one file: its focused entry.
-    FakeFileList list("C:\\V", {"a.avi", "b.avi"}, false);
+    EntryList list("C:\\V", {"a.avi", "b.avi"}, false);
     list.Highlight({"b.avi", "a.avi"});
     EXPECT_EQ(Process(list, Request("b.qrv")), "b.avi b.qrv");
     EXPECT_TRUE(ui.questions.empty());
@@ -184,7 +184,7 @@ TEST_F(Selection, ListFileForSeveralFiles) {
     for (const char* name : {"a.avi", "b.avi", "c.avi"})
         c.write(std::string("V/") + name, "x");
     c.write("L/job.lst", "a.avi\r\n");
-    FakeFileList list("C:\\V", {"a.avi", "b.avi", "c.avi"});
+    EntryList list("C:\\V", {"a.avi", "b.avi", "c.avi"});
     list.Highlight({"a.avi", "c.avi"});
 
     // Cancel of the first question, then a list editor closed without saving.
@@ -212,7 +212,7 @@ TEST_F(Selection, ListFileForSeveralFiles) {
 }
 
 TEST_F(Selection, SoundListOffersOnlyTheListFile) {
-    FakeFileList list("C:\\V", {"a.wav", "b.wav"});
+    EntryList list("C:\\V", {"a.wav", "b.wav"});
     list.Highlight({"a.wav", "b.wav"});
     qv::SelectionRequest request = Request("");
     request.toolName.clear();
@@ -225,7 +225,7 @@ TEST_F(Selection, SoundListOffersOnlyTheListFile) {
 }
 
 TEST_F(Selection, OneByOneBatchText) {
-    FakeFileList list("C:\\V", {"a.avi", "b.avi", "c d.avi", "e.avi"});
+    EntryList list("C:\\V", {"a.avi", "b.avi", "c d.avi", "e.avi"});
     list.Highlight({"a.avi", "b.avi", "c d.avi"});
     qv::SelectionRequest request = Request("a.qrv");
     EXPECT_EQ(qv::OneByOneBatchText(list, request),
@@ -238,7 +238,7 @@ TEST_F(Selection, OneByOneBatchText) {
     // A typed output directory is kept for every file; the last input is never consumed.
     request.outputText = "D:\\Out\\x.qrv";
     request.lastInput = "C:\\V\\x.avi";
-    FakeFileList two("C:\\V", {"a.avi", "b.qrv"});
+    EntryList two("C:\\V", {"a.avi", "b.qrv"});
     two.Highlight({"a.avi", "b.qrv"});
     EXPECT_EQ(qv::OneByOneBatchText(two, request),
               "C:\r\nCD C:\\V\r\n"
@@ -258,7 +258,7 @@ TEST_F(Selection, OneByOneBatchRunLaterOrCancel) {
     c.mkdir("V");
     for (const char* name : {"a.avi", "b.avi"})
         c.write(std::string("V/") + name, "x");
-    FakeFileList list("C:\\V", {"a.avi", "b.avi"});
+    EntryList list("C:\\V", {"a.avi", "b.avi"});
 
     struct Case {
         int runAnswer;
@@ -299,7 +299,7 @@ TEST_F(Selection, OneByOneBatchRunNowWithBlankInItsName) {
     c.write("My V/a.avi", "x");
     c.write("My V/b.avi", "x");
     c.write("My V/my job.qbt", "rem one by one\r\n");
-    FakeFileList list("C:\\My V", {"a.avi", "b.avi"});
+    EntryList list("C:\\My V", {"a.avi", "b.avi"});
     list.Highlight({"a.avi", "b.avi"});
     ui.Answer(qv::drSecond);
     ui.savedTextName = "C:\\My V\\my job.qbt";
