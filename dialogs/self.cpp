@@ -1,6 +1,7 @@
 #include "dialogs/self.h"
 
 #include "dialogs/dialoglayer.h"
+#include "dialogs/pickerdialog.h"
 #include "engine/engine.h"
 #include "engine/picker.h"
 #include "engine/textutil.h"
@@ -8,10 +9,8 @@
 #include "shell/filepicker.h"
 #include "shell/help.h"
 #include "shell/text8.h"
-#include "shell/topwin.h"
 #include "ui_Self.h"
 
-#include <QApplication>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -42,6 +41,8 @@ Tselff::Tselff(Engine& engine, QWidget* owner)
     form_->outfile->setPalette(grey);
 
     LinkFilePicker(form_->outfile, form_->outdir, form_->outdrive, form_->outfilter);
+    // Enter is "Co&mpile", the default button, also in the output list.
+    form_->outfile->setEnterOpens(false);
     form_->outfilter->setFilter(kOutputFilter);
     form_->outfile->SetMask(form_->outfilter->Mask());
 
@@ -85,25 +86,14 @@ void Tselff::FormShow() {
     shown_ = true;
     savedHelpTopic_ = HelpTopic();
     HelpTopic() = kSelfMakerHelpTopic;
-    QApplication::setOverrideCursor(Qt::ArrowCursor);
 
-    // Tools started from here report to this window, which hands every report to the main window.
-    savedNotifyWindow_ = engine_.NotifyWindow;
-    if (plat::ReportServer* server = plat::ReportServer::Instance()) {
-        handle_ = server->RegisterWindow([](const plat::ReportRecord& record) {
-            Ttopwin* main = MainWindow();
-            return main ? main->HandleReport(record) : 0;
-        });
-        if (handle_ != 0) engine_.NotifyWindow = handle_;
-    }
-
-    const FilePicker picker =
-        PickerOf(form_->outfile, form_->outdir, form_->outdrive, form_->outfilter);
-    if (FileManager* manager = ProgramFileManager()) {
-        savedPicker_ = manager->CurrentPicker();
-        pickerSaved_ = true;
-        manager->AttachFileMenus(picker);
-    } else {
+    // The arrow cursor, the tools' reports (passed on to the main window) and the file manager
+    // menus belong to the maker while it is open, as they do for the file dialogs.
+    const plat::WindowHandle before = engine_.NotifyWindow;
+    scope_ = std::make_unique<PickerDialogScope>(
+        PickerOf(form_->outfile, form_->outdir, form_->outdrive, form_->outfilter), form_->outfile);
+    handle_ = engine_.NotifyWindow != before ? engine_.NotifyWindow : 0;
+    if (!ProgramFileManager()) {
         // Without the main window's menus a double click still shows the file.
         connect(form_->outfile, &FileList::opened, this, [this](const std::string& name) {
             FileManager local(engine_);
@@ -145,18 +135,9 @@ void Tselff::FormShow() {
 void Tselff::FormClose() {
     if (!shown_) return;
     shown_ = false;
-    QApplication::restoreOverrideCursor();
-    if (pickerSaved_) {
-        pickerSaved_ = false;
-        if (FileManager* manager = ProgramFileManager()) manager->SetCurrentPicker(savedPicker_);
-    }
-    engine_.NotifyWindow = savedNotifyWindow_;
+    scope_.reset();
+    handle_ = 0;
     if (!savedDirectory_.empty()) plat::SetCurrentDir(savedDirectory_);
-    if (handle_ != 0) {
-        if (plat::ReportServer* server = plat::ReportServer::Instance())
-            server->UnregisterWindow(handle_);
-        handle_ = 0;
-    }
     HelpTopic() = savedHelpTopic_;
 }
 

@@ -21,6 +21,7 @@ class SelfForm;
 namespace qv {
 
 class Engine;
+class PickerDialogScope;
 
 class Tselff : public QDialog {
     Q_OBJECT
@@ -63,13 +64,11 @@ private:
     // What the maker takes over while it is open, given back by FormClose.
     bool shown_ = false;
     int savedHelpTopic_ = 0;
-    plat::WindowHandle savedNotifyWindow_ = 0;
+    std::unique_ptr<PickerDialogScope> scope_;
     plat::WindowHandle handle_ = 0;
-    FilePicker savedPicker_;
     std::string savedDirectory_;
     // The output list's highlighted file when the output field last followed it.
     std::string shownHighlight_;
-    bool pickerSaved_ = false;
 };
 
 } // namespace qv
