@@ -11,13 +11,14 @@
 
 namespace fuzz {
 
-// A fresh folder under the system's temporary folder, removed when the process ends. Settings
+// A fresh folder under the temporary folder, removed when the process ends. Settings
 // that live in the configuration folder go there too, so a run never touches a user's own.
 inline const std::string& Scratch() {
     static const std::string folder = [] {
+        // Memory-backed where there is such a folder: the readers' writers sync every file.
         const char* base = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(base && base[0] == '/' ? base : "/tmp") + "/qvfuzz.XXXXXX";
+        if (!base || base[0] != '/') base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        std::string pattern = std::string(base) + "/qvfuzz.XXXXXX";
         if (!mkdtemp(pattern.data())) {
             std::perror("mkdtemp");
             std::abort();

@@ -5,6 +5,8 @@
 #include "fuzzsupport.h"
 #include "platform/files.h"
 
+#include <vector>
+
 #include <fuzzer/FuzzedDataProvider.h>
 
 namespace {
@@ -13,9 +15,24 @@ char Lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 }
 
-// Plain backtracking over mask position m and name position j; exponential at worst, so the
-// inputs are kept short.
-bool Reference(const std::string& mask, size_t m, const std::string& name, size_t j) {
+// Plain backtracking over mask position m and name position j, with each pair's answer kept so
+// that runs of "*" stay cheap.
+struct Reference {
+    const std::string& mask;
+    const std::string& name;
+    std::vector<signed char> known =
+        std::vector<signed char>((mask.size() + 1) * (name.size() + 1), -1);
+
+    bool operator()(size_t m, size_t j) {
+        signed char& answer = known[m * (name.size() + 1) + j];
+        if (answer < 0) answer = Match(m, j);
+        return answer;
+    }
+    bool Match(size_t m, size_t j);
+};
+
+bool Reference::Match(size_t m, size_t j) {
+    Reference& Next = *this;
     if (m == mask.size()) return j == name.size();
     const char c = mask[m];
     const char next = m + 1 < mask.size() ? mask[m + 1] : 0;
@@ -24,24 +41,24 @@ bool Reference(const std::string& mask, size_t m, const std::string& name, size_
     case '*': {
         const size_t lastDot = name.rfind('.');
         for (size_t k = j;; ++k) {
-            if (Reference(mask, m + 1, name, k)) return true;
+            if (Next(m + 1, k)) return true;
             if (k == name.size()) return false;
             if (next == '.' && k == lastDot) return false; // may not swallow the last "."
         }
     }
     case '?':
-        if (end || name[j] == '.') return Reference(mask, m + 1, name, j);
-        return Reference(mask, m + 1, name, j + 1);
+        if (end || name[j] == '.') return Next(m + 1, j);
+        return Next(m + 1, j + 1);
     case '.':
         if (next == 0 || next == '*' || next == '?') {
-            if (end) return Reference(mask, m + 1, name, j);
-            return name[j] == '.' && Reference(mask, m + 1, name, j + 1);
+            if (end) return Next(m + 1, j);
+            return name[j] == '.' && Next(m + 1, j + 1);
         }
         break;
     default:
         break;
     }
-    return !end && Lower(name[j]) == Lower(c) && Reference(mask, m + 1, name, j + 1);
+    return !end && Lower(name[j]) == Lower(c) && Next(m + 1, j + 1);
 }
 
 bool ReferenceList(const std::string& masks, const std::string& name) {
@@ -52,7 +69,7 @@ bool ReferenceList(const std::string& masks, const std::string& name) {
         const size_t first = one.find_first_not_of(' ');
         if (first != std::string::npos) {
             one = one.substr(first, one.find_last_not_of(' ') - first + 1);
-            if (one == "*" || one == "*.*" || Reference(one, 0, name, 0)) return true;
+            if (one == "*" || one == "*.*" || Reference{one, name}(0, 0)) return true;
         }
         if (stop == std::string::npos) return false;
         start = stop + 1;
