@@ -40,17 +40,6 @@ std::string Trimmed(const std::string& text) {
     return std::string(Trim(text));
 }
 
-// Names compare without regard to (ASCII) case, as everywhere in the program.
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
-        char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i];
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // A line break inside a name or value would turn into new lines of the file on the next read;
 // they become blanks so that one write stays one line.
 std::string OneLine(std::string text) {
