@@ -374,6 +374,7 @@ bool LoadSettings(GlobalSettings& settings, const std::string& candidate,
     LoadSection(file, "QuarvPlay", settings.Play);
     LoadSection(file, "QuarvScript", settings.Script);
     settings.ScriptRun = ScriptRunState{};
+    settings.GraphicsPaletteName.clear();
     LoadSection(file, "GraphicsProcessor", settings.Graphics);
     LoadSection(file, "SoundProcessor", settings.Sound);
 

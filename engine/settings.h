@@ -271,11 +271,15 @@ struct GlobalSettings {
     qv::Quarv Quarv;
     QuarvMix Mix;
     QuarvPlay Play;
+    uint8_t Play2x = 0; // the player's 2x-stretch choice: kept for the program run only
     QuarvScript Script;
     GraphicsProcessor Graphics;
     SoundProcessor Sound;
 
     ScriptRunState ScriptRun;
+    // The graphics processor's palette file, kept for the program run only: a palette picked for
+    // one job is rarely right for the next run, so it is never written to the settings file.
+    std::string GraphicsPaletteName;
     bool operator==(const GlobalSettings&) const = default;
 };
 
@@ -298,7 +302,8 @@ std::string SettingsFileFromCandidate(const std::string& candidate);
 // Fills the settings from the file the candidate names, or from the default file while the
 // candidate does not hold the settings yet; SettingsFileName becomes the candidate's file either
 // way. Also reads the thousands separator of the system settings, sets ProgramDirectory and
-// CommandDirectory (moving the working directory only for the check) and clears the script state.
+// CommandDirectory (moving the working directory only for the check) and clears the script state
+// and the kept palette file name.
 // A missing file gives the defaults. False when an existing file could not be read (the defaults
 // are used then).
 bool LoadSettings(GlobalSettings& settings, const std::string& candidate,

@@ -6,6 +6,7 @@
 #include "engine/textutil.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "shell/filemenus.h"
 #include "shell/gui_ui.h"
 #include "shell/help.h"
 #include "shell/hints.h"
@@ -98,6 +99,7 @@ Ttopwin::Ttopwin(const QStringList& parameters, QWidget* parent)
     setWindowIcon(QIcon(QuarverLogo(64, 64)));
     SetDialogOwner(this);
     engine_.SetUserInterface(ui_.get());
+    new FileMenus(engine_, this);
 
     // The handle tools report to.
     if (!reportServer_.Listen())

@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
     using namespace qv::tools;
     ToolInfo info{"ImgProc",
                   {"ImgProc input [output] [switches]: converts video and pictures.",
-                   "Writes .bmp and .tga pictures (numbered when there are several frames) and "
+                   "Writes .bmp, .jpg, .tga, .tif, .pcx and .gif pictures (numbered when there are "
+                   "several frames) and "
                    "Quarver files; other types get the Quarver container.",
                    "/S first frame, /E last frame, /F frame rate, /W width, /H height, "
                    "/O overwrite.",

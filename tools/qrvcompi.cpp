@@ -11,6 +11,8 @@
 
 #include <sys/stat.h>
 
+#include <sstream>
+
 namespace qv::tools {
 namespace {
 
@@ -38,8 +40,20 @@ Outcome Compile(const ToolArgs& raw) {
     Attachments attachments;
     attachments.switches = switches;
     uint64_t attached = 0;
+    // The program's dialog passes its whole list of files as one quoted argument, so an argument
+    // that names no file is a list of names separated by blanks.
+    std::vector<std::string> names;
     for (size_t i = 3; i < positional.size(); ++i) {
         std::string name = Trim(positional[i]);
+        if (name.empty() || plat::FileExists(name)) {
+            names.push_back(name);
+            continue;
+        }
+        std::istringstream words(name);
+        for (std::string word; words >> word;)
+            names.push_back(word);
+    }
+    for (const std::string& name : names) {
         if (name.empty()) continue;
         std::optional<std::string> bytes = ReadInput(name, error);
         if (!bytes) return Failed(error);

@@ -234,6 +234,48 @@ TEST_F(ToolsTest, FrameRateChangerRewritesOnlyTheRateField) {
         << info.output;
 }
 
+// Every picture type of the graphics processor's type menu gives one picture per frame, numbered
+// under the output's own name and extension, so that a refreshed file list shows the series; a
+// single picture keeps the output name as it stands.
+TEST_F(ToolsTest, GraphicsProcessorWritesTheSeriesItsOutputNamePromises) {
+    dir.write("clip.avi", Bytes(40000, 9)); // three frames
+    struct Case {
+        const char* extension;
+        std::string head;
+        std::string tail;
+    } cases[] = {
+        {"bmp", "BM", ""},
+        {"jpg", "\xFF\xD8\xFF", "\xFF\xD9"},
+        {"tga", std::string("\0\0\x02", 3), ""},
+        {"tif", std::string("II*\0", 4), ""},
+        {"pcx", "\x0A\x05\x01", ""},
+        {"gif", "GIF89a", ";"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extension);
+        std::string ext = std::string(".") + c.extension;
+        ToolRun r = run("ImgProc", {"clip.avi", "clip" + ext, "/O"});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_NE(r.output.find("3 pictures, clip0001" + ext + " to clip0003" + ext),
+                  std::string::npos)
+            << r.output;
+        for (const char* number : {"0001", "0002", "0003"}) {
+            std::string picture = read(std::string("clip") + number + ext);
+            ASSERT_GT(picture.size(), c.head.size() + c.tail.size()) << number;
+            EXPECT_EQ(picture.substr(0, c.head.size()), c.head) << number;
+            EXPECT_EQ(picture.substr(picture.size() - c.tail.size()), c.tail) << number;
+        }
+        EXPECT_NE(read("clip0001" + ext), read("clip0002" + ext));
+        EXPECT_FALSE(testsupport::exists(dir.file("clip" + ext)));
+        EXPECT_FALSE(testsupport::exists(dir.file("clip0004" + ext)));
+
+        // A picture is one frame: its conversion is one file under the name given.
+        ASSERT_EQ(run("ImgProc", {"clip0001" + ext, "single" + ext}).exitCode, 0);
+        EXPECT_EQ(read("single" + ext).substr(0, c.head.size()), c.head);
+        EXPECT_FALSE(testsupport::exists(dir.file("single0001" + ext)));
+    }
+}
+
 TEST_F(ToolsTest, SoundProcessorWritesPcmWav) {
     // 8-bit mono raw input at the default 11025 hz, doubled in rate, depth and channels.
     dir.write("voice.raw", Bytes(11025, 2));

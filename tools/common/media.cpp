@@ -2,6 +2,9 @@
 
 #include "tools/common/qrvformat.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace qv::tools {
 
 namespace {
@@ -21,11 +24,220 @@ uint16_t GetLE16(const std::string& in, size_t offset) {
 } // namespace
 
 bool CanEncodePicture(const std::string& ext) {
-    return ext == ".bmp" || ext == ".tga";
+    return ext == ".bmp" || ext == ".tga" || ext == ".pcx" || ext == ".tif" || ext == ".gif" ||
+           ext == ".jpg";
 }
+
+namespace {
+
+void PutBE16(std::string& out, uint16_t value) {
+    out += static_cast<char>(value >> 8);
+    out += static_cast<char>(value & 0xFF);
+}
+
+std::string GreyPalette() {
+    std::string palette;
+    for (int i = 0; i < 256; ++i)
+        palette.append(3, static_cast<char>(i));
+    return palette;
+}
+
+// 8-bit grey, run-length coded, with the 256-entry palette at the end.
+std::string EncodePcx(const std::function<char(size_t)>& pixel, int width, int height) {
+    std::string out(128, '\0');
+    out[0] = 0x0A;
+    out[1] = 5; // version with a 256-colour palette
+    out[2] = 1; // run-length coded
+    out[3] = 8;
+    PutLE16(out, 8, static_cast<uint16_t>(width - 1));
+    PutLE16(out, 10, static_cast<uint16_t>(height - 1));
+    PutLE16(out, 12, 72);
+    PutLE16(out, 14, 72);
+    out[65] = 1;
+    const int lineBytes = (width + 1) & ~1;
+    PutLE16(out, 66, static_cast<uint16_t>(lineBytes));
+    out[68] = 2; // grey
+    for (int y = 0; y < height; ++y) {
+        std::string line;
+        for (int x = 0; x < width; ++x)
+            line += pixel(size_t(y) * size_t(width) + size_t(x));
+        line.resize(size_t(lineBytes), '\0');
+        for (size_t i = 0; i < line.size();) {
+            size_t run = 1;
+            while (i + run < line.size() && run < 63 && line[i + run] == line[i])
+                ++run;
+            unsigned char byte = static_cast<unsigned char>(line[i]);
+            if (run > 1 || byte >= 0xC0) out += static_cast<char>(0xC0 | run);
+            out += line[i];
+            i += run;
+        }
+    }
+    out += static_cast<char>(0x0C);
+    return out + GreyPalette();
+}
+
+// Uncompressed 8-bit grey in one strip, little-endian.
+std::string EncodeTif(const std::function<char(size_t)>& pixel, int width, int height) {
+    const uint16_t entries = 8;
+    const uint32_t dataOffset = 8 + 2 + entries * 12 + 4;
+    const uint32_t dataBytes = uint32_t(width) * uint32_t(height);
+    std::string out(dataOffset, '\0');
+    out[0] = out[1] = 'I';
+    PutLE16(out, 2, 42);
+    PutLE32(out, 4, 8);
+    PutLE16(out, 8, entries);
+    const uint32_t tags[entries][3] = {
+        // tag, type (3 short, 4 long), value
+        {256, 4, uint32_t(width)},
+        {257, 4, uint32_t(height)},
+        {258, 3, 8},
+        {259, 3, 1},
+        {262, 3, 1},
+        {273, 4, dataOffset},
+        {278, 4, uint32_t(height)},
+        {279, 4, dataBytes},
+    };
+    for (size_t i = 0; i < entries; ++i) {
+        size_t at = 10 + i * 12;
+        PutLE16(out, at, static_cast<uint16_t>(tags[i][0]));
+        PutLE16(out, at + 2, static_cast<uint16_t>(tags[i][1]));
+        PutLE32(out, at + 4, 1);
+        if (tags[i][1] == 3)
+            PutLE16(out, at + 8, static_cast<uint16_t>(tags[i][2]));
+        else
+            PutLE32(out, at + 8, tags[i][2]);
+    }
+    for (uint32_t i = 0; i < dataBytes; ++i)
+        out += pixel(i);
+    return out;
+}
+
+// 8-bit grey; the picture data holds literal codes only, with a clear code often enough that the
+// code width stays at 9 bits.
+std::string EncodeGif(const std::function<char(size_t)>& pixel, int width, int height) {
+    std::string out = "GIF89a";
+    out.append(7, '\0');
+    PutLE16(out, 6, static_cast<uint16_t>(width));
+    PutLE16(out, 8, static_cast<uint16_t>(height));
+    out[10] = static_cast<char>(0xF7); // global table of 256 entries
+    out += GreyPalette();
+    std::string descriptor(10, '\0');
+    descriptor[0] = 0x2C;
+    PutLE16(descriptor, 5, static_cast<uint16_t>(width));
+    PutLE16(descriptor, 7, static_cast<uint16_t>(height));
+    out += descriptor;
+    out += static_cast<char>(8); // minimum code size
+
+    std::string data;
+    uint32_t bits = 0;
+    int count = 0;
+    auto put = [&](uint32_t code) {
+        bits |= code << count;
+        count += 9;
+        while (count >= 8) {
+            data += static_cast<char>(bits & 0xFF);
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    const size_t pixels = size_t(width) * size_t(height);
+    for (size_t i = 0; i < pixels; ++i) {
+        if (i % 250 == 0) put(256);
+        put(static_cast<unsigned char>(pixel(i)));
+    }
+    put(257);
+    if (count > 0) data += static_cast<char>(bits & 0xFF);
+    for (size_t i = 0; i < data.size(); i += 255) {
+        size_t n = std::min<size_t>(255, data.size() - i);
+        out += static_cast<char>(n);
+        out += data.substr(i, n);
+    }
+    out += '\0';
+    out += ';';
+    return out;
+}
+
+// Baseline grey JPEG of the blocks' averages only (every AC coefficient zero): a blocky but
+// valid picture that any reader shows.
+std::string EncodeJpg(const std::function<char(size_t)>& pixel, int width, int height) {
+    std::string out = "\xFF\xD8";
+    out += "\xFF\xDB";
+    PutBE16(out, 67);
+    out += '\0';
+    out.append(64, '\1');
+    out += "\xFF\xC0";
+    PutBE16(out, 11);
+    out += static_cast<char>(8);
+    PutBE16(out, static_cast<uint16_t>(height));
+    PutBE16(out, static_cast<uint16_t>(width));
+    out += std::string("\x01\x01\x11\x00", 4);
+    // The usual DC table, and an AC table that holds only the end-of-block code "0".
+    const unsigned char dcCounts[16] = {0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0};
+    out += "\xFF\xC4";
+    PutBE16(out, 31);
+    out += '\0';
+    out.append(reinterpret_cast<const char*>(dcCounts), 16);
+    for (int i = 0; i < 12; ++i)
+        out += static_cast<char>(i);
+    out += "\xFF\xC4";
+    PutBE16(out, 20);
+    out += static_cast<char>(0x10);
+    out += '\1';
+    out.append(15, '\0');
+    out += '\0';
+    out += "\xFF\xDA";
+    PutBE16(out, 8);
+    out += std::string("\x01\x01\x00\x00\x3F\x00", 6);
+
+    const uint16_t dcCode[12] = {0x0, 0x2, 0x3, 0x4, 0x5, 0x6, 0xE, 0x1E, 0x3E, 0x7E, 0xFE, 0x1FE};
+    const int dcLength[12] = {2, 3, 3, 3, 3, 3, 4, 5, 6, 7, 8, 9};
+    uint32_t bits = 0;
+    int count = 0;
+    auto put = [&](uint32_t value, int length) {
+        for (int b = length - 1; b >= 0; --b) {
+            bits = (bits << 1) | ((value >> b) & 1);
+            if (++count == 8) {
+                out += static_cast<char>(bits);
+                if (bits == 0xFF) out += '\0';
+                bits = 0;
+                count = 0;
+            }
+        }
+    };
+    int previous = 0;
+    for (int by = 0; by < height; by += 8) {
+        for (int bx = 0; bx < width; bx += 8) {
+            int sum = 0;
+            for (int y = by; y < by + 8; ++y)
+                for (int x = bx; x < bx + 8; ++x) {
+                    size_t at = size_t(std::min(y, height - 1)) * size_t(width) +
+                                size_t(std::min(x, width - 1));
+                    sum += static_cast<unsigned char>(pixel(at)) - 128;
+                }
+            int dc = sum >= 0 ? (sum + 4) / 8 : -((-sum + 4) / 8);
+            int diff = dc - previous;
+            previous = dc;
+            int size = 0;
+            for (int magnitude = diff < 0 ? -diff : diff; magnitude > 0; magnitude >>= 1)
+                ++size;
+            put(dcCode[size], dcLength[size]);
+            if (size > 0) put(uint32_t(diff >= 0 ? diff : diff + (1 << size) - 1), size);
+            put(0, 1); // end of block
+        }
+    }
+    if (count > 0) put(0x7F, 8 - count); // fill the last byte with ones
+    out += "\xFF\xD9";
+    return out;
+}
+
+} // namespace
 
 std::string EncodePicture(const std::string& ext, const std::string& frame, int width, int height) {
     auto pixel = [&](size_t i) -> char { return frame.empty() ? '\0' : frame[i % frame.size()]; };
+    if (ext == ".pcx") return EncodePcx(pixel, width, height);
+    if (ext == ".tif") return EncodeTif(pixel, width, height);
+    if (ext == ".gif") return EncodeGif(pixel, width, height);
+    if (ext == ".jpg") return EncodeJpg(pixel, width, height);
     std::string out;
     if (ext == ".tga") {
         out.assign(18, '\0');

@@ -1,5 +1,5 @@
 #pragma once
-// Pictures and sound the tools write: uncompressed BMP and TGA pictures, PCM WAV sound.
+// Pictures and sound the tools write: BMP, TGA, PCX, TIF, GIF and JPEG pictures, PCM WAV sound.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -7,10 +7,12 @@
 namespace qv::tools {
 
 // A grey picture drawn from a frame's bytes (pixel i shows byte i, the bytes repeating), so that
-// different frames give different pictures. The format follows the extension: ".tga" gives a TGA
-// file, anything else a BMP file.
+// different frames give different pictures. The format follows the extension: ".tga", ".pcx",
+// ".tif", ".gif" and ".jpg" (block averages only) give that format, anything else a BMP file.
 std::string EncodePicture(const std::string& ext, const std::string& frame, int width, int height);
-bool CanEncodePicture(const std::string& ext); // ".bmp" and ".tga"
+// The picture types of the graphics processor's numbered series: ".bmp", ".jpg", ".tga", ".tif",
+// ".pcx" and ".gif".
+bool CanEncodePicture(const std::string& ext);
 
 struct Pcm {
     int rate = 11025;

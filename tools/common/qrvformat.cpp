@@ -101,6 +101,11 @@ std::optional<int32_t> RateFieldFromText(const std::string& text) {
         --e;
     std::string t = text.substr(b, e - b);
     if (t.empty()) return std::nullopt;
+    // The program's rate fields take a sign in their first place, a plus sign as well.
+    if (t[0] == '+') {
+        t.erase(0, 1);
+        if (t.empty() || t[0] == '-' || t[0] == '+') return std::nullopt;
+    }
     if (t[0] == '-') {
         if (t.size() < 2 || t.size() > 11) return std::nullopt;
         for (size_t i = 1; i < t.size(); ++i)
