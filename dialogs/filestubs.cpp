@@ -1,4 +1,4 @@
-// Stand-ins for the file dialogs, the viewer and the editors until their windows exist: each
+// Stand-ins for the file dialogs and the editors until their windows exist: each
 // question still goes through the dialog layer, so callers and their tests work already.
 #include <QDialog>
 
@@ -9,7 +9,6 @@
 #include "dialogs/Out.h"
 #include "dialogs/dialoglayer.h"
 #include "dialogs/ledit.h"
-#include "dialogs/view.h"
 
 namespace qv {
 
@@ -47,10 +46,6 @@ int EditAttributes(int attributes) {
     const DialogAnswer answer =
         RunStub(DialogKind::Attributes, QStringLiteral("Change File Attributes"));
     return answer.accepted ? answer.button : attributes;
-}
-
-bool ShowGraphicsFile(const QString&) {
-    return false;
 }
 
 void EditListFile(const QString&) {

@@ -1,5 +1,6 @@
 #include "topwinfixture.h"
 
+#include "analysis/Tune.h"
 #include "tabs/Command.h"
 #include "tabs/Main.h"
 
@@ -8,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 
 using qv::DialogLayer;
@@ -261,6 +263,34 @@ TEST_F(TopwinTest, EditorsThatAreNotThereYetSaySo) {
         EXPECT_EQ(DialogLayer::shown()[0].message, QLatin1String(c.message));
         EXPECT_EQ(DialogLayer::shown()[0].icon, 2);
     }
+}
+
+TEST_F(TopwinTest, RestoreMessageAfterClosingLeavesTheWindowClosed) {
+    Ttopwin& w = open();
+    w.close();
+    ASSERT_FALSE(w.isVisible());
+    ASSERT_TRUE(testsupport::exists(settingsFile()));
+    plat::ReportRecord restore;
+    restore.message = plat::kRestoreMessage;
+    restore.hasData = false;
+    w.HandleReport(restore);
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(TopwinTest, EveryWindowOfTheProgramHasItsIcon) {
+    open();
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+    qv::Ttunef analysis;
+    EXPECT_FALSE(analysis.windowIcon().isNull());
+}
+
+TEST_F(TopwinTest, EscOnTheTabBarOfTheMainTabAsksToClose) {
+    Ttopwin& w = open();
+    ASSERT_EQ(w.maintab->currentIndex(), 0);
+    w.maintab->tabBar()->setFocus();
+    QTest::keyClick(w.maintab->tabBar(), Qt::Key_Escape);
+    EXPECT_EQ(w.TabRequest(), qv::kTabRequestExit);
+    w.SetTabRequest(qv::kTabRequestIdle);
 }
 
 } // namespace
