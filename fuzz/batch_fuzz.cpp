@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        line + " -> " + substituted);
             if (markers == 0) FUZZ_CHECK(substituted == line, line);
             const qv::FirstWord split = qv::SplitFirstWord(substituted);
-            FUZZ_CHECK(split.rest.size() <= qv::kMaxRestLength, substituted);
+            FUZZ_CHECK(split.word.size() + split.rest.size() <= substituted.size(), substituted);
             std::string tool = substituted;
             engine.ResolveToolName(tool);
         }

@@ -63,11 +63,23 @@ bool Writable(const Pair& name) {
            name.first.find(']') == std::string::npos;
 }
 
-// What a careful writer stores so that the reader gives the value back unchanged.
+// What a careful writer stores so that the reader gives the value back unchanged: quoted when a
+// character at its edge is a blank or a control character (a CR becomes a blank on writing).
 std::string Stored(const std::string& value) {
-    const bool edge = !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()));
+    auto low = [](char c) { return static_cast<unsigned char>(c) < 33; };
+    const bool edge = !value.empty() && (low(value.front()) || low(value.back()));
     const bool quoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';
     return edge || quoted ? '"' + value + '"' : value;
+}
+
+std::string Hex(const std::string& text) {
+    std::string out;
+    char digits[4];
+    for (unsigned char c : text) {
+        std::snprintf(digits, sizeof digits, "%02x", c);
+        out += digits;
+    }
+    return out;
 }
 
 std::vector<std::string> Values(const plat::IniFile& ini, const std::vector<Pair>& names) {
@@ -99,8 +111,9 @@ void CheckProfile(const std::string& content) {
         std::string expected = before[i];
         for (char& c : expected)
             if (c == '\r') c = ' '; // documented: a line break inside a value becomes a blank
-        FUZZ_CHECK(second.ReadString(names[i].first, names[i].second, {}) == expected,
-                   "[" + names[i].first + "] " + names[i].second + " = [" + before[i] + "]");
+        const std::string after = second.ReadString(names[i].first, names[i].second, {});
+        FUZZ_CHECK(after == expected, "[" + names[i].first + "] " + Hex(names[i].second) + ": " +
+                                          Hex(before[i]) + " written, " + Hex(after) + " read");
     }
     // A new key in an existing section and a new section both read back.
     if (!names.empty() && Writable({names.back().first, "FuzzNewKey"})) {
