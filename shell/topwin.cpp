@@ -15,6 +15,7 @@
 #include "tabs/Command.h"
 #include "tabs/Main.h"
 #include "tabs/Placeholder.h"
+#include "tabs/Play.h"
 #include "tabs/Quarv.h"
 #include "tabs/Toanim.h"
 #include "tabs/Tosnd.h"
@@ -344,6 +345,9 @@ void Ttopwin::CreateTabForm(int index) {
     }
     case 1:
         form = new Tquarvform(engine_);
+        break;
+    case 3:
+        form = new Tplayform(engine_);
         break;
     case 5:
         form = new Ttoanimform(engine_);
