@@ -66,14 +66,17 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/quarver" --hel
     grep -q -- '--open FILE' || fail "--help"
 
 # Started through its link, the program runs a tool from its own directory and finds its help.
-mkdir -p "$work/config" "$work/job"
+mkdir -p "$work/config" "$work/job" "$work/runtime"
+chmod 700 "$work/runtime"
 log=$work/tools.log
 saved=$work/job/saved.txt
-printf 'QuarvC in.avi out.qrv\r\nsavehist %s\r\n' "$saved" >"$work/job/job.qbt"
+# "/" works as a separator in the program's paths; drive C: is the host root.
+printf 'QuarvC in.avi out.qrv\r\nsavehist C:%s\r\n' "$saved" >"$work/job/job.qbt"
 (
     cd "$work/job"
-    XDG_CONFIG_HOME=$work/config QUARVER_TOOL_LOG=$log QT_QPA_PLATFORM=offscreen \
-        exec "$prefix/bin/quarver" --open job.qbt
+    # A runtime folder of its own: no other running Quarver takes the file.
+    XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime QUARVER_TOOL_LOG=$log \
+        QT_QPA_PLATFORM=offscreen exec "$prefix/bin/quarver" --open job.qbt
 ) &
 program_pid=$!
 for _ in $(seq 1 600); do
