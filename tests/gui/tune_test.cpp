@@ -443,12 +443,16 @@ TEST_F(TuneTest, SavesGraphAndValuesThroughTheOutputDialog) {
     EXPECT_EQ(csv.substr(0, 48), "Frame,Size,Bytes per Second\r\n1,1000,14999\r\n2,1001,");
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 701);
 
-    // Saving again replaces the file whole; no temporary file is left beside it.
+    // Saving again, in the other unit, replaces the file whole; no temporary file is left
+    // beside it.
     DialogLayer::reset();
     trigger(window, "showastype");
     DialogLayer::queueAnswer(DialogAnswer::OutputFile(programFile("values.csv")));
     trigger(window, "SaveValuesAs1");
-    EXPECT_EQ(testsupport::readFile(dir.file("values.csv")), csv); // the unit changes no row
+    RateSeries perFrame;
+    ASSERT_TRUE(LoadRateSeries(path, false, perFrame));
+    EXPECT_EQ(testsupport::readFile(dir.file("values.csv")),
+              ValuesCsvText(perFrame.frameValues, perFrame.frameTime, false));
     EXPECT_EQ(QDir(QString::fromStdString(dir.path()))
                   .entryList(QDir::Files | QDir::Hidden)
                   .filter(".qv"),
