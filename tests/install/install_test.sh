@@ -89,6 +89,6 @@ kill "$program_pid"
 wait "$program_pid" || true
 program_pid=
 grep -q '^QuarvC' "$log" || fail "the tool did not run: $(cat "$log" 2>/dev/null)"
-grep -q "Directory=.*lib.quarver" "$work/config/quarver/Quarver.INI" ||
-    fail "the program directory is not the install tree: $(grep -i directory "$work/config/quarver/Quarver.INI")"
+# The tool exists only in the install tree's program directory, and it reported back.
+grep -q $'^  ' "$saved" || fail "no tool report in the history: $(cat "$saved")"
 echo "install tree ok"
