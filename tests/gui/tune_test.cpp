@@ -448,7 +448,9 @@ TEST_F(TuneTest, SavesGraphAndValuesThroughTheOutputDialog) {
     DialogLayer::reset();
     trigger(window, "showastype");
     DialogLayer::queueAnswer(DialogAnswer::OutputFile(programFile("values.csv")));
+    DialogLayer::queueAnswer(DialogAnswer::Button(1)); // "Overwrite values.csv ?" Yes
     trigger(window, "SaveValuesAs1");
+    EXPECT_EQ(DialogLayer::pendingAnswers(), 0u);
     RateSeries perFrame;
     ASSERT_TRUE(LoadRateSeries(path, false, perFrame));
     EXPECT_EQ(testsupport::readFile(dir.file("values.csv")),
