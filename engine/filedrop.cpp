@@ -3,6 +3,8 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 
+#include <algorithm>
+
 namespace qv {
 
 std::string DropFilesOnList(FileListView& list, const std::vector<std::string>& paths) {
@@ -31,6 +33,8 @@ std::string DropFilesOnList(FileListView& list, const std::vector<std::string>& 
         if (index >= 0) found.push_back(index);
     }
     if (found.empty()) return "Error, no file was dropped.";
+    // The focus goes to the first of them in list order, as a click with Shift leaves it.
+    std::sort(found.begin(), found.end());
     // The dropped files replace whatever was highlighted, as a click does.
     for (int i = 0; i < list.Count(); ++i)
         if (list.Selected(i)) list.SetSelected(i, false);

@@ -93,7 +93,7 @@ TEST(QrvrateTest, FailuresGoToStandardError) {
         }
     }
     // No file, and two output forms at once.
-    for (const std::string args : {std::string(), "--series --csv " + Quote(bad)}) {
+    for (const std::string& args : {std::string(), "--series --csv " + Quote(bad)}) {
         RunResult usage = RunQrvrate(dir, args);
         EXPECT_EQ(usage.exitCode, 2);
         EXPECT_NE(usage.err.find("Usage: qrvrate"), std::string::npos);
