@@ -116,7 +116,7 @@ TEST_F(TuneTest, ContextMenuEntriesInOrder) {
     // No shortcut is taken twice: a clash would make Qt ignore both.
     QSet<QKeySequence> keys;
     for (const Entry& e : expected)
-        if (e.shortcut[0]) EXPECT_TRUE(keys.insert(QKeySequence(e.shortcut)).size() > 0);
+        if (e.shortcut[0]) keys.insert(QKeySequence(e.shortcut));
     EXPECT_EQ(keys.size(), std::count_if(std::begin(expected), std::end(expected),
                                          [](const Entry& e) { return e.shortcut[0] != '\0'; }));
     // Legend: five coloured labels, each over a black copy one pixel right and down.
