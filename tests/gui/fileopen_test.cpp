@@ -6,6 +6,8 @@
 #include "shell/text8.h"
 #include "topwinfixture.h"
 
+#include <filesystem>
+
 using qv::Ttopwin;
 
 namespace {
@@ -66,9 +68,10 @@ TEST_F(FileOpenTest, ArgumentPaths) {
     EXPECT_EQ(qv::OpenArgumentPath("C:\\work\\clip.qrv"), "C:\\work\\clip.qrv");
     EXPECT_TRUE(plat::SameText(qv::OpenArgumentPath(work.file("a/../clip.qrv")),
                                programPath(work.file("clip.qrv"))));
-    const std::string here = plat::GetCurrentDir();
-    ASSERT_TRUE(plat::SetCurrentDir(programPath(work.path())));
+    // A relative name means the directory the program was started in.
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(work.path());
     EXPECT_TRUE(
         plat::SameText(qv::OpenArgumentPath("clip.qrv"), programPath(work.file("clip.qrv"))));
-    plat::SetCurrentDir(here);
+    std::filesystem::current_path(here);
 }

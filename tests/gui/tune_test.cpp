@@ -440,7 +440,7 @@ TEST_F(TuneTest, SavesGraphAndValuesThroughTheOutputDialog) {
     ASSERT_TRUE(LoadRateSeries(path, true, reference));
     const std::string csv = testsupport::readFile(dir.file("values.csv"));
     EXPECT_EQ(csv, ValuesCsvText(reference.frameValues, reference.frameTime, true));
-    EXPECT_EQ(csv.substr(0, 48), "Frame,Size,Bytes per Second\r\n1,1000,14999\r\n2,1001,");
+    EXPECT_TRUE(csv.starts_with("Frame,Size,Bytes per Second\r\n1,1000,14999\r\n2,1001,")) << csv;
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 701);
 
     // Saving again, in the other unit, replaces the file whole; no temporary file is left
