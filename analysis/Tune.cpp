@@ -2,19 +2,24 @@
 
 #include "analysis/chart.h"
 #include "dialogs/Mess.h"
+#include "dialogs/Out.h"
 #include "dialogs/dialoglayer.h"
+#include "dialogs/str.h"
 #include "engine/textutil.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "shell/help.h"
 #include "shell/text8.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QFrame>
 #include <QGroupBox>
+#include <QImageWriter>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -23,10 +28,12 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QSvgGenerator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -54,6 +61,10 @@ constexpr int kScrollHeight = 17;
 constexpr int kScrollInset = 14;
 constexpr int kPanelZeroInset = 298;
 constexpr int kFramePixels = 35; // default zoom: one frame per 35 pixels of window width
+constexpr int kHelpTopic = 1079;
+// A saved graph below this is unreadable, above it the picture would not fit in memory.
+constexpr int kPictureMin = 16;
+constexpr int kPictureMax = 16000;
 
 const QColor kRed(0xFF, 0x00, 0x00);
 const QColor kYellow(0xFF, 0xFF, 0x00);
@@ -69,6 +80,26 @@ int SpanOf(double span) {
 
 QString NameWithoutDirectory(const QString& fileName) {
     return FromText8(plat::ExtractFileName(ToText8(fileName)));
+}
+
+// "640 x 480", "640x480" or "640,480"; an empty size when the text is none of these or out of
+// range.
+QSize ParsePictureSize(const QString& text) {
+    const QStringList parts = text.trimmed().toLower().split(QRegularExpression("\\s*[x,]\\s*"));
+    if (parts.size() != 2) return {};
+    bool wideOk = false, highOk = false;
+    const int wide = parts[0].toInt(&wideOk);
+    const int high = parts[1].toInt(&highOk);
+    if (!wideOk || !highOk) return {};
+    if (std::min(wide, high) < kPictureMin || std::max(wide, high) > kPictureMax) return {};
+    return {wide, high};
+}
+
+// The name chosen in the output dialog, with `extension` added when it has none.
+std::string WithExtension(const QString& chosen, const char* extension) {
+    std::string name = ToText8(chosen);
+    if (plat::ExtractFileExt(name).empty()) name += extension;
+    return name;
 }
 
 } // namespace
@@ -289,6 +320,14 @@ void Ttunef::createMenu() {
             this, &Ttunef::copyGraph);
     connect(addEntry("PointstoClipboard1", "Copy Values", QKeySequence("Ctrl+C"), false, false),
             &QAction::triggered, this, &Ttunef::copyValues);
+    // Saving goes below the copy entries; Shift with the letter of the copy entry's subject keeps
+    // clear of every shortcut above.
+    connect(
+        addEntry("SaveGraphAs1", "Save Graph As...", QKeySequence("Ctrl+Shift+G"), false, false),
+        &QAction::triggered, this, &Ttunef::saveGraphAs);
+    connect(
+        addEntry("SaveValuesAs1", "Save Values As...", QKeySequence("Ctrl+Shift+V"), false, false),
+        &QAction::triggered, this, &Ttunef::saveValuesAs);
     connect(addEntry("PrintGraph1", "Print Graph...", QKeySequence("Ctrl+P"), false, false),
             &QAction::triggered, this, &Ttunef::printWithDialog);
 }
@@ -422,6 +461,106 @@ void Ttunef::copyGraph() {
 
 void Ttunef::copyValues() {
     QApplication::clipboard()->setText(valuesText());
+}
+
+void Ttunef::paintGraph(QPainter& painter, QSize size) const {
+    painter.fillRect(QRect(QPoint(), size), graph_->palette().color(QPalette::Button));
+    graph_->draw(painter, QRect(QPoint(), size));
+    if (legend_->isVisibleTo(this)) {
+        // The legend keeps its place against the graph's right edge, as in the window.
+        const int fromRight = graph_->width() - legend_->x();
+        painter.save();
+        painter.translate(std::max(0, size.width() - fromRight), legend_->y());
+        legend_->render(&painter, QPoint(), QRegion(),
+                        QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        painter.restore();
+    }
+}
+
+QByteArray Ttunef::graphFile(const QByteArray& format, QSize size) const {
+    if (size.isEmpty()) size = this->size();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (format == "svg") {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&buffer);
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(), size));
+        svg.setTitle(windowTitle());
+        QPainter painter(&svg);
+        paintGraph(painter, size);
+        painter.end();
+        return bytes;
+    }
+    QImage picture(size, QImage::Format_RGB32);
+    {
+        QPainter painter(&picture);
+        paintGraph(painter, size);
+    }
+    QImageWriter writer(&buffer, format);
+    if (!writer.write(picture)) return {};
+    return bytes;
+}
+
+bool Ttunef::saveGraphAs() {
+    OutputFileRequest request;
+    request.caption = QStringLiteral("Save Graph As");
+    request.groupCaption = QStringLiteral(" Save the graph as: ");
+    request.okCaption = QStringLiteral("&Save");
+    request.filterList =
+        QStringLiteral("PNG pictures (*.png)|*.png|SVG drawings (*.svg)|*.svg|All files (*.*)|*.*");
+    request.helpTopic = kHelpTopic;
+    request.suggestion = FromText8(plat::ChangeFileExt(ToText8(fileName_), ".png"));
+    request.owner = this;
+    const QString chosen = ChooseOutputFile(request);
+    if (chosen.isEmpty()) return false;
+    const std::string target = WithExtension(chosen, ".png");
+    const QByteArray format =
+        QByteArray::fromStdString(plat::ToLower(plat::ExtractFileExt(target)).substr(1));
+    if (format != "svg" && !QImageWriter::supportedImageFormats().contains(format)) {
+        ShowError("Error, cannot save a graph as " + FromText8(plat::ExtractFileExt(target)) +
+                  ", only as .png or .svg.");
+        return false;
+    }
+    QString sizeText = QString("%1 x %2").arg(width()).arg(height());
+    if (!AskText("Save Graph As", "Picture size in pixels (width x height):", "&OK", kHelpTopic,
+                 sizeText))
+        return false;
+    const QSize size = ParsePictureSize(sizeText);
+    if (size.isEmpty()) {
+        ShowError(QString("Error, the picture size must be two numbers from %1 to %2, as 640 x "
+                          "480.")
+                      .arg(kPictureMin)
+                      .arg(kPictureMax));
+        return false;
+    }
+    const QByteArray bytes = graphFile(format, size);
+    if (bytes.isEmpty() || !plat::WriteFileReplacing(target, bytes.toStdString())) {
+        ShowError("Error, could not save file.");
+        return false;
+    }
+    return true;
+}
+
+bool Ttunef::saveValuesAs() {
+    OutputFileRequest request;
+    request.caption = QStringLiteral("Save Values As");
+    request.groupCaption = QStringLiteral(" Save the values as: ");
+    request.okCaption = QStringLiteral("&Save");
+    request.filterList = QStringLiteral("CSV files (*.csv)|*.csv|All files (*.*)|*.*");
+    request.helpTopic = kHelpTopic;
+    request.suggestion = FromText8(plat::ChangeFileExt(ToText8(fileName_), ".csv"));
+    request.owner = this;
+    const QString chosen = ChooseOutputFile(request);
+    if (chosen.isEmpty()) return false;
+    const std::string csv =
+        ValuesCsvText(graph_->series(2).yValues(), info_.frameTime, ShowPerSecond);
+    if (!plat::WriteFileReplacing(WithExtension(chosen, ".csv"), csv)) {
+        ShowError("Error, could not save file.");
+        return false;
+    }
+    return true;
 }
 
 bool Ttunef::printGraph(QPrinter& printer) {

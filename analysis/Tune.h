@@ -4,6 +4,7 @@
 // of unit, a frame readout, and copying and printing of the values and the picture.
 #include "analysis/core/qrvfile.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -15,6 +16,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QMenu;
+class QPainter;
 class QPrinter;
 class QScrollBar;
 
@@ -73,6 +75,14 @@ public:
     QString valuesText() const;
     // The window's client area as a picture ("Copy Graph").
     QImage windowPicture();
+    // The graph as "Save Graph As..." draws it: the chart, with the legend when it is shown, at a
+    // size of its own (the window's size when empty). PNG, SVG or another image format Qt writes,
+    // by the name `format` ("png", "svg", ...); empty when the format cannot be written.
+    QByteArray graphFile(const QByteArray& format, QSize size = {}) const;
+    // "Save Graph As..." and "Save Values As...": ask for the file (and the picture size), write
+    // it through a new file and a rename; false when cancelled or failed (the error box shown).
+    bool saveGraphAs();
+    bool saveValuesAs();
     // Prints the picture of the window scaled to fit the page; false when printing could not
     // start.
     bool printGraph(QPrinter& printer);
@@ -101,6 +111,7 @@ private:
     void switchUnit();
     void copyGraph();
     void copyValues();
+    void paintGraph(QPainter& painter, QSize size) const;
     void printWithDialog();
     void showFrameReadout();
     void openMenuFromKeyboard();

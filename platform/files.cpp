@@ -641,4 +641,40 @@ bool WriteWholeFile(const std::string& path, const std::string& content) {
     return file.Close() && written;
 }
 
+bool WriteFileReplacing(const std::string& path, const std::string& content) {
+    std::string host = ResolveHost(path);
+    if (host.empty()) return false;
+    struct stat st;
+    if (stat(host.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            SetLastError(EISDIR);
+            return false;
+        }
+        if (IsReadOnly(st)) {
+            SetAccessDenied();
+            return false;
+        }
+        char real[PATH_MAX];
+        // A file with other links keeps being the same file: it is written in place.
+        if (st.st_nlink != 1 || !realpath(host.c_str(), real)) return WriteWholeFile(path, content);
+        const Replaced result = ReplaceContent(real, st, content);
+        if (result != Replaced::NotPossible) return result == Replaced::Done;
+        SetLastError(errno);
+        return false;
+    }
+    // A new file gets the mode a plain create would give it.
+    struct stat fresh {};
+    const mode_t mask = umask(0);
+    umask(mask);
+    fresh.st_mode = S_IFREG | (0666 & ~mask);
+    fresh.st_uid = getuid();
+    fresh.st_gid = getgid();
+    const Replaced result = ReplaceContent(host, fresh, content);
+    if (result == Replaced::NotPossible) {
+        SetLastError(errno);
+        return false;
+    }
+    return result == Replaced::Done;
+}
+
 } // namespace plat

@@ -123,5 +123,9 @@ private:
 // Whole-file helpers.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 bool WriteWholeFile(const std::string& path, const std::string& content);
+// Writes the whole content into a new file beside the target and renames it over the target, new
+// or existing: readers never see a half-written file, and a failure leaves the target as it was.
+// Fails for read-only targets and for directories.
+bool WriteFileReplacing(const std::string& path, const std::string& content);
 
 } // namespace plat

@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -433,6 +434,25 @@ int SendReport(WindowHandle handle, const ReportRecord& record, int timeoutMs) {
     }
     close(fd);
     return answer;
+}
+
+std::vector<WindowHandle> OtherInstanceWindows() {
+    std::vector<WindowHandle> found;
+    const std::string directory = SocketDirectory(false);
+    if (directory.empty()) return found;
+    DIR* dir = opendir(directory.c_str());
+    if (!dir) return found;
+    while (dirent* entry = readdir(dir)) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (pid <= 0 || end == entry->d_name || std::strcmp(end, ".sock") != 0) continue;
+        if (pid == static_cast<long>(getpid()) || kill(static_cast<pid_t>(pid), 0) != 0) continue;
+        // The main window registers first, so it is window number 1 of its instance.
+        found.push_back(static_cast<WindowHandle>(pid) * kWindowsPerInstance + 1);
+    }
+    closedir(dir);
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 } // namespace plat

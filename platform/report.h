@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -73,5 +74,9 @@ private:
 // Sends one record and waits for the answer at most timeoutMs. Returns the answer, or -1 when the
 // window could not be reached.
 int SendReport(WindowHandle handle, const ReportRecord& record, int timeoutMs = 5000);
+
+// The main window handle of every other instance of the program this user runs now, so that a
+// second start can hand its file to a running one.
+std::vector<WindowHandle> OtherInstanceWindows();
 
 } // namespace plat

@@ -10,6 +10,7 @@
 #include "engine/textutil.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "shell/filedrop.h"
 #include "shell/text8.h"
 
 namespace qv {
@@ -245,6 +246,7 @@ FileList::FileList(QWidget* parent) : QListWidget(parent) {
         const int index = row(item);
         if (index >= 0) emit opened(AddBackslash(directory_) + Entry(index));
     });
+    AcceptFileDrops(this); // files dragged from other programs
 }
 
 FileList::~FileList() {

@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "shell/filemenus.h"
+#include "shell/fileopen.h"
 #include "shell/gui_ui.h"
 #include "shell/help.h"
 #include "shell/hints.h"
@@ -440,6 +441,10 @@ int Ttopwin::HandleReport(const plat::ReportRecord& record) {
             raise();
             activateWindow();
         }
+        // A second start hands over the file it was asked to open; the answer tells it whether
+        // it may end.
+        if (record.hasData && !record.text.empty())
+            return OpenProgramFile(*this, record.text) ? 1 : 0;
         return 0;
     }
     if (record.message != plat::kCopyDataMessage || !record.hasData ||

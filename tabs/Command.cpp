@@ -9,6 +9,7 @@
 #include "engine/textutil.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "shell/filedrop.h"
 #include "shell/help.h"
 #include "shell/text8.h"
 
@@ -181,6 +182,10 @@ Tcommandform::Tcommandform(Engine& engine, QWidget* parent) : QWidget(parent), e
     auto* historyLayout = new QVBoxLayout(historygroup);
     historyLayout->setContentsMargins(8, 4, 8, 8);
     historyLayout->addWidget(commandhistory);
+    // A batch file dropped from another program runs as if its name had been typed.
+    AcceptBatchDrops(commandhistory, [this](const std::string& batch) {
+        engine_.RunCommand({}, batch.find(' ') != std::string::npos ? "\"" + batch + "\"" : batch);
+    });
 
     const auto makeButton = [this](const char* name, const QString& caption) {
         auto* button = new QPushButton(caption, this);

@@ -221,22 +221,39 @@ double ValueOfFrame(std::span<const double> values, int64_t frame) {
     return values[static_cast<size_t>(frame - 1)];
 }
 
-std::string CopyValuesText(const std::string& fileName, std::span<const double> frameValues,
-                           int64_t frameTime, bool perSecond) {
-    std::string text = "Quarver file: " + fileName + "\r\n\r\nFrame\tSize\tBytes per Second\r\n";
+namespace {
+
+// The rows both value texts share: frame number, size and bytes per second of every frame,
+// separated as asked and each ended by CR LF.
+void AppendValueRows(std::string& text, std::span<const double> frameValues, int64_t frameTime,
+                     bool perSecond, char separator) {
     text.reserve(text.size() + frameValues.size() * 24);
     char line[80];
     for (size_t i = 0; i < frameValues.size(); ++i) {
         const FrameReadout r = ReadBack(frameValues[i], frameTime, perSecond);
         char* p = std::to_chars(line, line + 20, static_cast<uint64_t>(i + 1)).ptr;
-        *p++ = '\t';
+        *p++ = separator;
         p = std::to_chars(p, p + 20, r.size).ptr;
-        *p++ = '\t';
+        *p++ = separator;
         p = std::to_chars(p, p + 20, r.bytesPerSecond).ptr;
         *p++ = '\r';
         *p++ = '\n';
         text.append(line, p);
     }
+}
+
+} // namespace
+
+std::string CopyValuesText(const std::string& fileName, std::span<const double> frameValues,
+                           int64_t frameTime, bool perSecond) {
+    std::string text = "Quarver file: " + fileName + "\r\n\r\nFrame\tSize\tBytes per Second\r\n";
+    AppendValueRows(text, frameValues, frameTime, perSecond, '\t');
+    return text;
+}
+
+std::string ValuesCsvText(std::span<const double> frameValues, int64_t frameTime, bool perSecond) {
+    std::string text = "Frame,Size,Bytes per Second\r\n";
+    AppendValueRows(text, frameValues, frameTime, perSecond, ',');
     return text;
 }
 

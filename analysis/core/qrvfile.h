@@ -65,5 +65,9 @@ double ValueOfFrame(std::span<const double> values, int64_t frame);
 // then one line per frame with its number, size and bytes per second, every line ended by CR LF.
 std::string CopyValuesText(const std::string& fileName, std::span<const double> frameValues,
                            int64_t frameTime, bool perSecond);
+// The same rows as a CSV file ("Save Values As...", qrvrate --csv): the column heads as its
+// header row, then one row per frame, fields separated by commas, rows ended by CR LF. The numbers
+// are plain integers, so no field needs quoting.
+std::string ValuesCsvText(std::span<const double> frameValues, int64_t frameTime, bool perSecond);
 
 } // namespace qv

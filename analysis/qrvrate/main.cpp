@@ -3,6 +3,8 @@
 //
 //   qrvrate [--per-frame] FILE            the values text the window copies
 //   qrvrate [--per-frame] --series FILE   frame and average value of every frame, then the scale
+//   qrvrate [--per-frame] --csv FILE      the window's "Save Values As..." file: a header row,
+//                                         then frame, size and bytes per second of every frame
 #include "analysis/core/qrvfile.h"
 #include "platform/paths.h"
 
@@ -12,7 +14,7 @@
 
 namespace {
 
-constexpr const char* kUsage = "Usage: qrvrate [--per-frame] [--series] FILE\n";
+constexpr const char* kUsage = "Usage: qrvrate [--per-frame] [--series | --csv] FILE\n";
 
 void Write(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -41,6 +43,7 @@ std::string SeriesText(const qv::RateSeries& series, bool perSecond) {
 int main(int argc, char* argv[]) {
     bool perSecond = true;
     bool seriesMode = false;
+    bool csvMode = false;
     std::string file;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
@@ -48,6 +51,8 @@ int main(int argc, char* argv[]) {
             perSecond = false;
         } else if (arg == "--series") {
             seriesMode = true;
+        } else if (arg == "--csv") {
+            csvMode = true;
         } else if (file.empty() && !arg.empty() && !arg.starts_with("--")) {
             file = arg;
         } else {
@@ -55,7 +60,7 @@ int main(int argc, char* argv[]) {
             return 2;
         }
     }
-    if (file.empty()) {
+    if (file.empty() || (seriesMode && csvMode)) {
         std::fputs(kUsage, stderr);
         return 2;
     }
@@ -71,6 +76,8 @@ int main(int argc, char* argv[]) {
     }
     if (seriesMode)
         Write(SeriesText(series, perSecond));
+    else if (csvMode)
+        Write(qv::ValuesCsvText(series.frameValues, series.frameTime, perSecond));
     else
         Write(qv::CopyValuesText(series.fileName, series.frameValues, series.frameTime, perSecond));
     return std::fflush(stdout) == 0 ? 0 : 1;

@@ -85,14 +85,34 @@ TEST(QrvrateTest, FailuresGoToStandardError) {
     const std::string bad = dir.write("bad.qrv", QrvBytes(67, {1, 2}, {}, "RIFF"));
     for (const std::string& file : {bad, dir.file("missing.qrv")}) {
         SCOPED_TRACE(file);
-        for (const char* mode : {"", "--series ", "--per-frame --series "}) {
+        for (const char* mode : {"", "--series ", "--per-frame --series ", "--csv "}) {
             RunResult run = RunQrvrate(dir, mode + Quote(file));
             EXPECT_EQ(run.exitCode, 1);
             EXPECT_EQ(run.out, "");
             EXPECT_EQ(run.err, "Error loading Quarver file.\n");
         }
     }
-    RunResult usage = RunQrvrate(dir, "");
-    EXPECT_EQ(usage.exitCode, 2);
-    EXPECT_NE(usage.err.find("Usage: qrvrate"), std::string::npos);
+    // No file, and two output forms at once.
+    for (const std::string& args : {std::string(), "--series --csv " + Quote(bad)}) {
+        RunResult usage = RunQrvrate(dir, args);
+        EXPECT_EQ(usage.exitCode, 2);
+        EXPECT_NE(usage.err.find("Usage: qrvrate"), std::string::npos);
+    }
+}
+
+TEST(QrvrateTest, CsvHasHeaderAndOneRowPerFrame) {
+    TempDir dir;
+    const std::string host = dir.write("clip.qrv", QrvBytes(300, {6000, 3000, 9000}));
+    RunResult perSecond = RunQrvrate(dir, "--csv " + Quote(host));
+    EXPECT_EQ(perSecond.exitCode, 0);
+    EXPECT_EQ(perSecond.out, "Frame,Size,Bytes per Second\r\n"
+                             "1,6000,20000\r\n2,3000,10000\r\n3,9000,30000\r\n");
+    // The unit changes what the window plots, not the sizes and rates the rows give.
+    EXPECT_EQ(RunQrvrate(dir, "--per-frame --csv " + Quote(host)).out, perSecond.out);
+
+    // A file without frames gives the header alone.
+    const std::string empty = dir.write("empty.qrv", QrvBytes(300, {}));
+    RunResult none = RunQrvrate(dir, "--csv " + Quote(empty));
+    EXPECT_EQ(none.exitCode, 0);
+    EXPECT_EQ(none.out, "Frame,Size,Bytes per Second\r\n");
 }

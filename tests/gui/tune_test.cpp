@@ -9,14 +9,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +95,8 @@ TEST_F(TuneTest, ContextMenuEntriesInOrder) {
         {"N1", "", "", false, false},
         {"GraphtoClipboard1", "Copy Graph", "", false, false},
         {"PointstoClipboard1", "Copy Values", "Ctrl+C", false, false},
+        {"SaveGraphAs1", "Save Graph As...", "Ctrl+Shift+G", false, false},
+        {"SaveValuesAs1", "Save Values As...", "Ctrl+Shift+V", false, false},
         {"PrintGraph1", "Print Graph...", "Ctrl+P", false, false},
     };
     const QList<QAction*> actions = child<QMenu>(&window, "PopupMenu1")->actions();
@@ -107,6 +113,12 @@ TEST_F(TuneTest, ContextMenuEntriesInOrder) {
         EXPECT_EQ(a->isCheckable(), e.checkable);
         EXPECT_EQ(a->isChecked(), e.checked);
     }
+    // No shortcut is taken twice: a clash would make Qt ignore both.
+    QSet<QKeySequence> keys;
+    for (const Entry& e : expected)
+        if (e.shortcut[0]) keys.insert(QKeySequence(e.shortcut));
+    EXPECT_EQ(keys.size(), std::count_if(std::begin(expected), std::end(expected),
+                                         [](const Entry& e) { return e.shortcut[0] != '\0'; }));
     // Legend: five coloured labels, each over a black copy one pixel right and down.
     auto* legend = child<QGroupBox>(&window, "legend");
     EXPECT_EQ(legend->title(), "Legend");
@@ -386,6 +398,121 @@ TEST_F(TuneTest, CopyValuesAndGraph) {
     trigger(window, "GraphtoClipboard1");
     const QImage picture = QApplication::clipboard()->image();
     EXPECT_EQ(picture.size(), window->size() * window->devicePixelRatio());
+}
+
+TEST_F(TuneTest, SavesGraphAndValuesThroughTheOutputDialog) {
+    const std::string path = writeFile("clip.qrv", 700, -6667);
+    Ttunef* window = open(path);
+    window->resize(620, 400);
+    const auto programFile = [this](const char* name) {
+        return QString::fromStdString(plat::ProgramPath(dir.file(name)));
+    };
+
+    // A name without extension becomes a PNG at the window's size, the size prompt left alone.
+    DialogLayer::queueAnswer(DialogAnswer::OutputFile(programFile("graph")));
+    DialogLayer::queueAnswer(DialogAnswer::KeepText(true));
+    trigger(window, "SaveGraphAs1");
+    ASSERT_EQ(DialogLayer::shown().size(), 2u);
+    EXPECT_EQ(DialogLayer::shown()[0].kind, DialogKind::OutputFile);
+    EXPECT_EQ(DialogLayer::shown()[1].text, "620 x 400");
+    QImage png;
+    ASSERT_TRUE(png.load(QString::fromStdString(dir.file("graph.png")), "PNG"));
+    EXPECT_EQ(png.size(), QSize(620, 400));
+
+    // An SVG at a size typed, well formed and of that size.
+    DialogLayer::reset();
+    DialogLayer::queueAnswer(DialogAnswer::OutputFile(programFile("graph.SVG")));
+    DialogLayer::queueAnswer(DialogAnswer::Text(true, "800x600"));
+    trigger(window, "SaveGraphAs1");
+    QXmlStreamReader svg(QByteArray::fromStdString(testsupport::readFile(dir.file("graph.SVG"))));
+    ASSERT_TRUE(svg.readNextStartElement());
+    EXPECT_EQ(svg.name(), QStringLiteral("svg"));
+    EXPECT_EQ(svg.attributes().value("viewBox"), QStringLiteral("0 0 800 600"));
+    while (!svg.atEnd())
+        svg.readNext();
+    EXPECT_FALSE(svg.hasError()) << svg.errorString().toStdString();
+
+    // The values: a header row and one row per frame, as qrvrate --csv gives them.
+    DialogLayer::reset();
+    DialogLayer::queueAnswer(DialogAnswer::OutputFile(programFile("values")));
+    trigger(window, "SaveValuesAs1");
+    RateSeries reference;
+    ASSERT_TRUE(LoadRateSeries(path, true, reference));
+    const std::string csv = testsupport::readFile(dir.file("values.csv"));
+    EXPECT_EQ(csv, ValuesCsvText(reference.frameValues, reference.frameTime, true));
+    EXPECT_TRUE(csv.starts_with("Frame,Size,Bytes per Second\r\n1,1000,14999\r\n2,1001,")) << csv;
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 701);
+
+    // Saving again, in the other unit, replaces the file whole; no temporary file is left
+    // beside it.
+    DialogLayer::reset();
+    trigger(window, "showastype");
+    DialogLayer::queueAnswer(DialogAnswer::OutputFile(programFile("values.csv")));
+    DialogLayer::queueAnswer(DialogAnswer::Button(1)); // "Overwrite values.csv ?" Yes
+    trigger(window, "SaveValuesAs1");
+    EXPECT_EQ(DialogLayer::pendingAnswers(), 0u);
+    RateSeries perFrame;
+    ASSERT_TRUE(LoadRateSeries(path, false, perFrame));
+    EXPECT_EQ(testsupport::readFile(dir.file("values.csv")),
+              ValuesCsvText(perFrame.frameValues, perFrame.frameTime, false));
+    EXPECT_EQ(QDir(QString::fromStdString(dir.path()))
+                  .entryList(QDir::Files | QDir::Hidden)
+                  .filter(".qv"),
+              QStringList());
+}
+
+TEST_F(TuneTest, SaveGraphAndValuesRefusals) {
+    Ttunef* window = open(writeFile("clip.qrv", 20));
+    const QString missingDir =
+        QString::fromStdString(plat::ProgramPath(dir.file("gone"))) + "\\graph.png";
+    const struct {
+        const char* entry;
+        std::vector<DialogAnswer> answers;
+        const char* error; // empty: nothing after the dialogs
+    } cases[] = {
+        {"SaveGraphAs1", {DialogAnswer::OutputFile("")}, ""},
+        {"SaveValuesAs1", {DialogAnswer::OutputFile("")}, ""},
+        {"SaveGraphAs1",
+         {DialogAnswer::OutputFile(QString::fromStdString(plat::ProgramPath(dir.file("a.png")))),
+          DialogAnswer::Text(false, "640 x 480")},
+         ""},
+        {"SaveGraphAs1",
+         {DialogAnswer::OutputFile(QString::fromStdString(plat::ProgramPath(dir.file("b.png")))),
+          DialogAnswer::Text(true, "0 x 480")},
+         "Error, the picture size must be two numbers from 16 to 16000, as 640 x 480."},
+        {"SaveGraphAs1",
+         {DialogAnswer::OutputFile(QString::fromStdString(plat::ProgramPath(dir.file("c.png")))),
+          DialogAnswer::Text(true, "wide")},
+         "Error, the picture size must be two numbers from 16 to 16000, as 640 x 480."},
+        {"SaveGraphAs1",
+         {DialogAnswer::OutputFile(QString::fromStdString(plat::ProgramPath(dir.file("d.xyz"))))},
+         "Error, cannot save a graph as .xyz, only as .png or .svg."},
+        {"SaveGraphAs1",
+         {DialogAnswer::OutputFile(missingDir), DialogAnswer::KeepText(true)},
+         "Error, could not save file."},
+        {"SaveValuesAs1",
+         {DialogAnswer::OutputFile(QString::fromStdString(plat::ProgramPath(dir.file("gone"))) +
+                                   "\\v.csv")},
+         "Error, could not save file."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        DialogLayer::reset();
+        for (const DialogAnswer& answer : c.answers)
+            DialogLayer::queueAnswer(answer);
+        trigger(window, c.entry);
+        EXPECT_EQ(DialogLayer::pendingAnswers(), 0u);
+        const auto& shown = DialogLayer::shown();
+        if (c.error[0]) {
+            ASSERT_EQ(shown.size(), c.answers.size() + 1);
+            EXPECT_EQ(shown.back().message, c.error);
+        } else {
+            EXPECT_EQ(shown.size(), c.answers.size());
+        }
+    }
+    // Nothing was written by any of them.
+    EXPECT_EQ(QDir(QString::fromStdString(dir.path())).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"clip.qrv"});
 }
 
 TEST_F(TuneTest, PrintsToPdf) {

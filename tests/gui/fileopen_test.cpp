@@ -1,0 +1,77 @@
+// Files opened from the desktop: "--open FILE" at start-up and the same file handed to the
+// running program by a second start, as a restore message that carries the file.
+#include "analysis/Tune.h"
+#include "analysis/qrvfixture.h"
+#include "shell/fileopen.h"
+#include "shell/text8.h"
+#include "topwinfixture.h"
+
+#include <filesystem>
+
+using qv::Ttopwin;
+
+namespace {
+
+class FileOpenTest : public TopwinFixture {
+protected:
+    void TearDown() override {
+        delete qv::AnalysisWindow;
+        TopwinFixture::TearDown();
+    }
+    static plat::ReportRecord restoreWith(const std::string& file) {
+        plat::ReportRecord record;
+        record.message = plat::kRestoreMessage;
+        record.identifier = 0;
+        record.text = file;
+        return record;
+    }
+    testsupport::TempDir work;
+};
+
+} // namespace
+
+TEST_F(FileOpenTest, RunningProgramTakesAVideoFromASecondStart) {
+    Ttopwin& w = open();
+    w.showMinimized();
+    const std::string clip =
+        programPath(work.write("my clip.qrv", qrvfixture::QrvBytes(300, {6000, 3000, 9000})));
+    EXPECT_EQ(sendReport(w.reportHandle(), restoreWith(clip)), 1);
+    EXPECT_FALSE(w.isMinimized());
+    ASSERT_TRUE(waitFor([] { return qv::AnalysisWindow != nullptr; }));
+    EXPECT_TRUE(plat::SameText(qv::ToText8(qv::AnalysisWindow->fileName()), clip));
+    EXPECT_NE(historyText().find("qrvtune \"" + clip + "\""), std::string::npos) << historyText();
+
+    // Files of no kind the program opens, and a restore message without a file, are not taken.
+    EXPECT_EQ(sendReport(w.reportHandle(), restoreWith(programPath(work.file("notes.txt")))), 0);
+    EXPECT_EQ(sendReport(w.reportHandle(), restoreWith("")), 0);
+}
+
+TEST_F(FileOpenTest, BatchRunsAsTheStartUpBatch) {
+    const std::string saved = work.file("saved.txt");
+    const std::string job =
+        programPath(work.write("job.qbt", "savehist " + programPath(saved) + "\r\n"));
+    // At start-up: the window opens on the Command tab and the timer runs the batch.
+    {
+        auto window = std::make_unique<Ttopwin>(QStringList{});
+        ASSERT_TRUE(qv::OpenProgramFile(*window, job));
+        EXPECT_EQ(window->StartupCommand, job);
+        EXPECT_EQ(window->maintab->currentIndex(), Ttopwin::kCommandTab);
+    }
+    // Handed to the running program: the same, within a tick.
+    Ttopwin& w = open();
+    EXPECT_EQ(sendReport(w.reportHandle(), restoreWith(job)), 1);
+    ASSERT_TRUE(waitFor([&] { return testsupport::exists(saved); }));
+    EXPECT_TRUE(w.IsCommandTabShown());
+}
+
+TEST_F(FileOpenTest, ArgumentPaths) {
+    EXPECT_EQ(qv::OpenArgumentPath("C:\\work\\clip.qrv"), "C:\\work\\clip.qrv");
+    EXPECT_TRUE(plat::SameText(qv::OpenArgumentPath(work.file("a/../clip.qrv")),
+                               programPath(work.file("clip.qrv"))));
+    // A relative name means the directory the program was started in.
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(work.path());
+    EXPECT_TRUE(
+        plat::SameText(qv::OpenArgumentPath("clip.qrv"), programPath(work.file("clip.qrv"))));
+    std::filesystem::current_path(here);
+}
