@@ -248,21 +248,34 @@ TEST_F(TopwinTest, TerminationClosesAnOpenQuestionAndWritesTheSettings) {
 
 namespace {
 
-TEST_F(TopwinTest, EditorsThatAreNotThereYetSaySo) {
+TEST_F(TopwinTest, TheEditorCommandsAndNewBatchOpenTheEditors) {
+    testsupport::TempDir dir;
+    dir.write("job.qbt", "echo\r\n");
+    dir.write("my clips.lst", "a.avi\r\n");
     Ttopwin& w = open();
+    const std::string at = programPath(dir.path());
     const struct {
         const char* command;
-        const char* message;
-    } cases[] = {{"edit job.qbt", "Error, the text editor is not available yet."},
-                 {"listedit clips.lst", "Error, the list file editor is not available yet."}};
+        const char* caption;
+    } cases[] = {{"edit job", "Quarver Text Editor: job.qbt"},
+                 {"Edit", "Quarver Text Editor: Untitled"},
+                 {"listedit \"my clips.lst\"", "List File Editor - my clips.lst"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
         DialogLayer::reset();
-        w.engine().RunCommand({}, c.command);
+        w.engine().RunCommand(at, c.command);
         ASSERT_EQ(DialogLayer::shown().size(), 1u);
-        EXPECT_EQ(DialogLayer::shown()[0].message, QLatin1String(c.message));
-        EXPECT_EQ(DialogLayer::shown()[0].icon, 2);
+        EXPECT_EQ(DialogLayer::shown()[0].kind, qv::DialogKind::Window);
+        EXPECT_EQ(DialogLayer::shown()[0].caption, QLatin1String(c.caption));
     }
+
+    DialogLayer::reset();
+    w.SelectTab(Ttopwin::kCommandTab);
+    auto* newbatch = formChild<QPushButton>("newbatch");
+    ASSERT_NE(newbatch, nullptr);
+    newbatch->click();
+    ASSERT_EQ(DialogLayer::shown().size(), 1u);
+    EXPECT_EQ(DialogLayer::shown()[0].caption, QStringLiteral("Quarver Text Editor: Untitled"));
 }
 
 TEST_F(TopwinTest, RestoreMessageAfterClosingLeavesTheWindowClosed) {
