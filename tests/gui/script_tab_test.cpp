@@ -167,7 +167,7 @@ TEST_F(ScriptTabTest, EditedScriptSurvivesAnotherTab) {
     EXPECT_TRUE(memo()->document()->isModified());
     EXPECT_EQ(editCaption(), QStringLiteral("Edit: demo.qs"));
     EXPECT_EQ(button("scriptedit")->text(), QStringLiteral("&Save"));
-    EXPECT_EQ(QApplication::focusWidget(), memo());
+    EXPECT_EQ(w.focusWidget(), memo());
     // The timer puts the caret back soon after, then slows down for the line panel.
     ASSERT_TRUE(waitFor([&] { return memo()->textCursor().position() == 20; }));
     EXPECT_EQ(form()->Timer->interval(), 250);
@@ -347,6 +347,9 @@ TEST_F(ScriptTabTest, HelpOnTheCurrentCommand) {
 
 TEST_F(ScriptTabTest, LinePanelAndKeysOfTheTextBox) {
     Ttopwin& w = openScriptor();
+    // The panel follows the caret only while the text box has the focus.
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     button("scriptnew")->click();
     QStringList lines;
     for (int i = 1; i <= 1300; ++i)
