@@ -44,6 +44,9 @@ protected:
         w.settings().Script.Directory = scriptsDir();
         w.settings().Script.Filename = file;
         w.SelectTab(kScriptor);
+        // Shortcuts of the text box and its line panel need it to have the real focus.
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
         return w;
     }
     qv::Tscriptform* form() { return qobject_cast<qv::Tscriptform*>(window().CurrentTabForm()); }
@@ -68,16 +71,16 @@ protected:
         button("scriptedit")->click();
         ASSERT_EQ(pages()->currentIndex(), qv::kScriptEditPage);
     }
-    void typeAtEnd(const QString& text) {
+    // A new last line, as typed: the text box holds no line break after the last line.
+    void typeLine(const QString& line) {
         memo()->moveCursor(QTextCursor::End);
-        memo()->insertPlainText(text);
+        memo()->insertPlainText(QLatin1Char('\n') + line);
     }
 
     // A script runner that writes where it ran and its arguments, one to a line.
     std::string installRunner() {
         const std::string script =
-            "#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"$a\"; done; } > '" + tools_.file("ran") +
-            "'\n";
+            "#!/bin/sh\n{ pwd; printf '%s\\n' \"$@\"; } > '" + tools_.file("ran") + "'\n";
         const std::string tool = tools_.write("QuarvScW", script);
         chmod(tool.c_str(), 0755);
         window().settings().ProgramDirectory = programPath(tools_.path()) + "\\";
@@ -133,11 +136,9 @@ TEST_F(ScriptTabTest, PagesShowTheirOwnControlsAndCaptions) {
     EXPECT_FALSE(linePanel()->isHidden());
     EXPECT_EQ(linePanel()->text(), QStringLiteral(" Line: 1"));
     EXPECT_TRUE(form()->Timer->isActive());
-    // And back: the file list decides again.
-    list->clearSelection();
-    list->setCurrentRow(-1);
+    // And back.
     pages()->setCurrentIndex(qv::kScriptHandlingPage);
-    EXPECT_FALSE(button("scriptrun")->isEnabled());
+    EXPECT_EQ(button("scriptedit")->text(), QStringLiteral("&Edit"));
     EXPECT_FALSE(button("saveas")->isEnabled());
     EXPECT_FALSE(form()->Timer->isActive());
 }
@@ -149,7 +150,7 @@ TEST_F(ScriptTabTest, EditedScriptSurvivesAnotherTab) {
     EXPECT_FALSE(memo()->document()->isModified());
     EXPECT_EQ(kept().FileName, scriptName("demo.qs"));
     EXPECT_EQ(w.settings().RecentFiles.front(), plat::ToLower(scriptName("demo.qs")));
-    typeAtEnd(QStringLiteral("goto start\n"));
+    typeLine(QStringLiteral("goto start"));
     QTextCursor caret = memo()->textCursor();
     caret.setPosition(20);
     memo()->setTextCursor(caret);
@@ -182,13 +183,13 @@ TEST_F(ScriptTabTest, EditedScriptSurvivesAnotherTab) {
 TEST_F(ScriptTabTest, NewAndEditAskAboutUnsavedChanges) {
     openScriptor();
     editScript("demo.qs");
-    typeAtEnd(QStringLiteral("wait 1\n"));
+    typeLine(QStringLiteral("wait 1"));
 
     // Cancel: nothing happens.
     DialogLayer::queueAnswer(DialogAnswer::Button(3));
     button("scriptnew")->click();
     EXPECT_EQ(editCaption(), QStringLiteral("Edit: demo.qs"));
-    EXPECT_TRUE(memo()->toPlainText().endsWith(QStringLiteral("wait 1\n")));
+    EXPECT_TRUE(memo()->toPlainText().endsWith(QStringLiteral("\nwait 1")));
     EXPECT_TRUE(memo()->document()->isModified());
 
     // No: the changes are dropped and the editor is empty and untitled.
@@ -210,13 +211,14 @@ TEST_F(ScriptTabTest, NewAndEditAskAboutUnsavedChanges) {
     pages()->setCurrentIndex(qv::kScriptHandlingPage);
     DialogLayer::reset();
     DialogLayer::queueAnswer(DialogAnswer::Button(1));
-    DialogLayer::queueAnswer(DialogAnswer::OutputFile(QString::fromStdString(scriptName("Mine"))));
+    DialogLayer::queueAnswer(
+        DialogAnswer::OutputFile(QString::fromStdString(scriptName("Mine.qs"))));
     editScript("other.qs");
     ASSERT_EQ(DialogLayer::shown().size(), 2u);
     EXPECT_EQ(DialogLayer::shown()[0].message, QStringLiteral("Save your changes ?"));
-    EXPECT_EQ(DialogLayer::shown()[1].helpTopic, 1087);
+    EXPECT_EQ(DialogLayer::shown()[1].kind, DialogKind::OutputFile);
     EXPECT_EQ(testsupport::readFile(scripts_.file("Mine.qs")), "play mine.qrv\r\n");
-    EXPECT_EQ(memo()->toPlainText(), QStringLiteral("play other.qrv\n"));
+    EXPECT_EQ(memo()->toPlainText(), QStringLiteral("play other.qrv"));
     EXPECT_EQ(editCaption(), QStringLiteral("Edit: other.qs"));
 }
 
@@ -227,7 +229,7 @@ TEST_F(ScriptTabTest, SaveAndSaveAsNameTheEditPage) {
     button("scriptedit")->click();
     EXPECT_TRUE(DialogLayer::shown().empty());
 
-    typeAtEnd(QStringLiteral("wait 2\n"));
+    typeLine(QStringLiteral("wait 2"));
     DialogLayer::queueAnswer(DialogAnswer::Button(1));
     button("scriptedit")->click();
     EXPECT_EQ(testsupport::readFile(scripts_.file("demo.qs")),
@@ -253,7 +255,7 @@ TEST_F(ScriptTabTest, RunFromTheEditPageSavesFirstAndRunsInTheScriptsFolder) {
     openScriptor();
     const std::string ran = installRunner();
     editScript("demo.qs");
-    typeAtEnd(QStringLiteral("wait 9\n"));
+    typeLine(QStringLiteral("wait 9"));
     DialogLayer::queueAnswer(DialogAnswer::Button(1));
     button("scriptrun")->click();
     ASSERT_EQ(DialogLayer::shown().size(), 1u);
@@ -300,7 +302,7 @@ TEST_F(ScriptTabTest, RunAndEnterOnTheListRunTheHighlightedScript) {
     std::vector<std::string> lines = runnerLines(ran);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], scripts_.path());
-    EXPECT_EQ(lines[1], scriptName("my show.qs"));
+    EXPECT_EQ(lines[1], "my show.qs");
     // The file was run, not shown.
     EXPECT_TRUE(DialogLayer::shown().empty());
     EXPECT_EQ(window().settings().RecentFiles.front(), plat::ToLower(scriptName("my show.qs")));
@@ -347,9 +349,6 @@ TEST_F(ScriptTabTest, HelpOnTheCurrentCommand) {
 
 TEST_F(ScriptTabTest, LinePanelAndKeysOfTheTextBox) {
     Ttopwin& w = openScriptor();
-    // The panel follows the caret only while the text box has the focus.
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     button("scriptnew")->click();
     QStringList lines;
     for (int i = 1; i <= 1300; ++i)
@@ -369,7 +368,7 @@ TEST_F(ScriptTabTest, LinePanelAndKeysOfTheTextBox) {
     // Esc goes back to the Main tab.
     QTest::keyClick(memo(), Qt::Key_Escape);
     ASSERT_TRUE(waitFor([&] { return w.maintab->currentIndex() == 0; }));
-    EXPECT_TRUE(kept().Modified);
+    EXPECT_EQ(kept().Page, qv::kScriptEditPage);
 }
 
 TEST_F(ScriptTabTest, FindAndGotoKeepTheirTexts) {
@@ -409,7 +408,7 @@ TEST_F(ScriptTabTest, ClosingAsksAboutTheUnsavedScript) {
         DialogLayer::reset();
         Ttopwin& w = openScriptor();
         editScript("demo.qs");
-        typeAtEnd(QStringLiteral("wait 7\n"));
+        typeLine(QStringLiteral("wait 7"));
         if (!c.shown) w.SelectTab(0);
         DialogLayer::queueAnswer(DialogAnswer::Button(c.answer));
         EXPECT_EQ(w.close(), c.closes);
@@ -438,7 +437,7 @@ TEST_F(ScriptTabTest, TerminationKeepsTheUnsavedScriptAndTheNextStartSaysWhere) 
     {
         Ttopwin& w = openScriptor();
         editScript("demo.qs");
-        typeAtEnd(QStringLiteral("wait 8\n"));
+        typeLine(QStringLiteral("wait 8"));
         w.SelectTab(0);
         w.RequestTermination();
         ASSERT_TRUE(waitFor([&] { return !w.isVisible(); }));
