@@ -39,9 +39,9 @@ protected:
 
     // The main window with the Scriptor shown, its file list in the scripts folder and `file`
     // highlighted there (none when empty).
-    Ttopwin& openScriptor(const std::string& file = "demo.qs") {
+    Ttopwin& openScriptor(const std::string& file = "demo.qs", std::string directory = {}) {
         Ttopwin& w = open();
-        w.settings().Script.Directory = scriptsDir();
+        w.settings().Script.Directory = directory.empty() ? scriptsDir() : directory;
         w.settings().Script.Filename = file;
         w.SelectTab(kScriptor);
         // Shortcuts of the text box and its line panel need it to have the real focus.
@@ -105,7 +105,8 @@ protected:
 };
 
 TEST_F(ScriptTabTest, PagesShowTheirOwnControlsAndCaptions) {
-    openScriptor("");
+    // A folder without scripts: nothing is highlighted.
+    openScriptor("", programPath(tools_.path()));
     ASSERT_NE(form(), nullptr);
     EXPECT_EQ(form()->windowTitle(), QStringLiteral("Scriptor"));
     EXPECT_EQ(pages()->tabText(0), QStringLiteral("Script Handling"));
@@ -124,6 +125,8 @@ TEST_F(ScriptTabTest, PagesShowTheirOwnControlsAndCaptions) {
 
     // Highlighting a script enables both.
     auto* list = formChild<qv::FileList>("scriptfile");
+    tools_.write("found.qs", "play a.qrv\r\n");
+    list->reread();
     list->setCurrentRow(0);
     EXPECT_TRUE(button("scriptrun")->isEnabled());
     EXPECT_TRUE(button("scriptedit")->isEnabled());
