@@ -16,6 +16,7 @@
 #include "tabs/Command.h"
 #include "tabs/Main.h"
 #include "tabs/Placeholder.h"
+#include "tabs/Play.h"
 #include "tabs/Quarv.h"
 #include "tabs/Script.h"
 
@@ -349,6 +350,9 @@ void Ttopwin::CreateTabForm(int index) {
     }
     case 1:
         form = new Tquarvform(engine_);
+        break;
+    case 3:
+        form = new Tplayform(engine_);
         break;
     case 4:
         form = new Tscriptform(engine_);

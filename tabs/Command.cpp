@@ -331,6 +331,9 @@ bool Tcommandform::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == commandhistory) {
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
+            // The box acts on the release of Esc; only a press it saw itself counts, so the
+            // release of an Esc that closed a dialog opened from here does not leave the page.
+            if (key->key() == Qt::Key_Escape) escapePressed_ = !key->isAutoRepeat();
             if (key->modifiers() == Qt::ControlModifier) {
                 switch (key->key()) {
                 case Qt::Key_PageDown:
@@ -358,7 +361,12 @@ bool Tcommandform::eventFilter(QObject* watched, QEvent* event) {
             }
         } else if (event->type() == QEvent::KeyRelease) {
             auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Escape && !key->isAutoRepeat()) requestMainTab();
+            if (key->key() == Qt::Key_Escape && !key->isAutoRepeat() && escapePressed_) {
+                escapePressed_ = false;
+                requestMainTab();
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            escapePressed_ = false;
         }
     }
     return QWidget::eventFilter(watched, event);

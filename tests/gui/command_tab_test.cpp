@@ -138,6 +138,10 @@ TEST_F(CommandTabTest, EscAwayFromTheFieldAndTheHistoryBoxKeys) {
         EXPECT_EQ(window().TabRequest(), 0);
         window().SetTabRequest(qv::kTabRequestIdle);
     }
+    // The release of an Esc pressed elsewhere (one that closed a dialog opened from the box)
+    // leaves the page where it is.
+    QTest::keyRelease(form->commandhistory, Qt::Key_Escape);
+    EXPECT_EQ(window().TabRequest(), qv::kTabRequestIdle);
 
     // Ctrl+T in the field offers the recent directories; Ctrl+A in the box saves the history.
     QTest::keyClick(form->commandtorun, Qt::Key_T, Qt::ControlModifier);
