@@ -1,7 +1,11 @@
 #include "engine/script.h"
 
+#include "engine/listfile.h"
 #include "engine/switches.h"
 #include "engine/textutil.h"
+#include "platform/files.h"
+#include "platform/inifile.h"
+#include "platform/paths.h"
 
 namespace qv {
 
@@ -11,6 +15,24 @@ namespace {
 std::string DirectoryPart(const std::string& name) {
     std::string::size_type sep = name.find_last_of("\\:");
     return sep == std::string::npos ? std::string() : name.substr(0, sep + 1);
+}
+
+// Where the recovery copies go: the settings file's directory, as a host path ending in "/".
+std::string RecoveryDirectory(const std::string& settingsFileName) {
+    const std::string host = plat::ProfileHostPath(settingsFileName);
+    const std::string::size_type slash = host.find_last_of('/');
+    return slash == std::string::npos ? std::string() : host.substr(0, slash + 1);
+}
+
+constexpr int kMostRecoveryCopies = 99;
+
+std::string RecoveryCopyName(const std::string& directory, int number) {
+    return directory + "recovered" + (number > 1 ? std::to_string(number) : std::string()) +
+           kScriptDefaultExtension;
+}
+
+bool NotOlder(const plat::FileTime& a, const plat::FileTime& b) {
+    return a.seconds != b.seconds ? a.seconds > b.seconds : a.nanoseconds >= b.nanoseconds;
 }
 
 } // namespace
@@ -62,6 +84,43 @@ bool ScriptLineChanged(int& lastLineShown, int caretLine) {
     if (caretLine == lastLineShown) return false;
     lastLineShown = caretLine;
     return true;
+}
+
+std::string KeepUnsavedScript(const ScriptRunState& kept, const std::string& settingsFileName) {
+    if (!kept.Modified) return {};
+    const std::string directory = RecoveryDirectory(settingsFileName);
+    if (directory.empty()) return {};
+    for (int number = 1; number <= kMostRecoveryCopies; ++number) {
+        const std::string host = RecoveryCopyName(directory, number);
+        const std::string name = plat::ProgramPath(host);
+        if (name.empty() || plat::FileExists(name)) continue;
+        if (!SaveFileSafely(name, JoinFileLines(kept.Lines))) return {};
+        return name;
+    }
+    return {};
+}
+
+std::vector<std::string> RecoveredScripts(const std::string& settingsFileName) {
+    std::vector<std::string> copies;
+    const std::string directory = RecoveryDirectory(settingsFileName);
+    if (directory.empty()) return copies;
+    const std::optional<plat::FileTime> written =
+        plat::GetFileTime(plat::ProgramPath(plat::ProfileHostPath(settingsFileName)));
+    for (int number = 1; number <= kMostRecoveryCopies; ++number) {
+        const std::string name = plat::ProgramPath(RecoveryCopyName(directory, number));
+        if (name.empty() || !plat::FileExists(name)) continue;
+        const std::optional<plat::FileTime> time = plat::GetFileTime(name);
+        if (!written || (time && NotOlder(*time, *written))) copies.push_back(name);
+    }
+    return copies;
+}
+
+std::string RecoveredScriptsNotice(const std::vector<std::string>& copies) {
+    if (copies.empty()) return {};
+    std::string text = "Quarver was ended while a script had unsaved changes. They were kept as ";
+    for (std::size_t i = 0; i < copies.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == copies.size() ? " and " : ", ") + copies[i];
+    return text + ".";
 }
 
 } // namespace qv

@@ -7,6 +7,7 @@
 // the script name while the form is open too; Lines, Modified, Page and CaretPosition are filled
 // when the form closes and read back when it is created.
 #include <string>
+#include <vector>
 
 #include "engine/settings.h"
 
@@ -78,5 +79,16 @@ ScriptCaretStep TakeKeptCaret(ScriptRunState& kept);
 // Second part, while the text box has the focus: true when the caret's line differs from the one
 // last shown, which then becomes the one shown (the form writes ScriptLinePanelText).
 bool ScriptLineChanged(int& lastLineShown, int caretLine);
+
+// A program ended from outside (SIGTERM) closes without asking; a script with unsaved changes is
+// then written beside the settings file rather than lost, as "recovered.qs" or, while earlier
+// copies are still there, "recovered2.qs" and on. Returns the copy's program path; empty when
+// there was nothing unsaved or it could not be written.
+std::string KeepUnsavedScript(const ScriptRunState& kept, const std::string& settingsFileName);
+// The copies written when the program was last ended that way: those no older than the settings
+// file, which is written just before them and again at every later exit.
+std::vector<std::string> RecoveredScripts(const std::string& settingsFileName);
+// What the next start says about them.
+std::string RecoveredScriptsNotice(const std::vector<std::string>& copies);
 
 } // namespace qv

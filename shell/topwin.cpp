@@ -3,6 +3,7 @@
 #include "analysis/Tune.h"
 #include "dialogs/Mess.h"
 #include "dialogs/dialoglayer.h"
+#include "engine/script.h"
 #include "engine/textutil.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -18,6 +19,7 @@
 #include "tabs/Placeholder.h"
 #include "tabs/Play.h"
 #include "tabs/Quarv.h"
+#include "tabs/Script.h"
 #include "tabs/Toanim.h"
 #include "tabs/Tosnd.h"
 
@@ -238,6 +240,11 @@ void Ttopwin::showEvent(QShowEvent* event) {
     --TabChangeGuard;
     engine_.ShowPrompt();
     QTimer::singleShot(0, this, &Ttopwin::keepOuterSize);
+    // A script kept when the program was last ended from outside: say where it is.
+    const std::string recovered =
+        RecoveredScriptsNotice(RecoveredScripts(engine_.settings.SettingsFileName));
+    if (!recovered.empty())
+        QTimer::singleShot(0, this, [text = FromText8(recovered)] { ShowInfo(text); });
 }
 
 void Ttopwin::moveEvent(QMoveEvent* event) {
@@ -349,6 +356,9 @@ void Ttopwin::CreateTabForm(int index) {
         break;
     case 3:
         form = new Tplayform(engine_);
+        break;
+    case 4:
+        form = new Tscriptform(engine_);
         break;
     case 5:
         form = new Ttoanimform(engine_);
@@ -495,8 +505,16 @@ void Ttopwin::closeEvent(QCloseEvent* event) {
         if (!terminationRequested_) ShowError(QStringLiteral("Error, cannot close now."));
         return;
     }
-    // The Scriptor's unsaved script is asked about here once the Scriptor and the text editor
-    // are part of the program; until then nothing can hold unsaved text.
+    // An unsaved script is offered for saving, from the Scriptor's form while it is shown and
+    // from the state it keeps otherwise; Cancel keeps the program open. An end from outside does
+    // not ask: the script is kept as a recovery copy instead (finishClosing).
+    if (!terminationRequested_) {
+        auto* scriptor = qobject_cast<Tscriptform*>(currentTabForm_);
+        if (!(scriptor ? scriptor->SaveScript(false) : SaveKeptScript(engine_))) {
+            event->ignore();
+            return;
+        }
+    }
     event->accept();
     finishClosing();
 }
@@ -506,6 +524,8 @@ void Ttopwin::finishClosing() {
     tabtimer->stop();
     closeTabForm();
     if (AnalysisWindow) AnalysisWindow->close();
+    ScriptRunState unsaved;
+    if (terminationRequested_) std::swap(unsaved, engine_.settings.ScriptRun);
     engine_.settings.ScriptRun.Lines.clear();
     engine_.history.Clear();
     engine_.settings.Main.X = pos().x();
@@ -513,6 +533,14 @@ void Ttopwin::finishClosing() {
     hide();
     if (!SaveSettings(engine_.settings))
         ShowError(FromText8(SettingsWriteErrorText(engine_.settings)));
+    // After the settings, so that the next start can tell this copy from older ones.
+    if (unsaved.Modified) {
+        const std::string kept = KeepUnsavedScript(unsaved, engine_.settings.SettingsFileName);
+        if (kept.empty())
+            qWarning("Quarver: the unsaved script could not be kept.");
+        else
+            qWarning("Quarver: the unsaved script was kept as %s", kept.c_str());
+    }
     engine_.settings.RecentCommands.clear();
     engine_.settings.RecentFiles.clear();
     engine_.settings.RecentDirectories.clear();

@@ -1,6 +1,8 @@
 // The Scriptor tab without its form: run lines and their directories, the help keyword, the page
 // states, the edit page caption and the caret and line panel timer.
 #include "engine/script.h"
+#include "platform/files.h"
+#include "tests/engine/profilefixture.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +103,53 @@ TEST(Script, CaretAndLinePanel) {
     EXPECT_EQ(qv::ScriptLinePanelText(1233, ","), " Line: 1,234");
     EXPECT_EQ(qv::ScriptLinePanelText(1233, "."), " Line: 1.234");
     EXPECT_EQ(qv::ScriptLinePanelText(0, ","), " Line: 1");
+}
+
+} // namespace
+
+namespace {
+
+// A program ended from outside keeps an unsaved script beside the settings file, never over an
+// earlier copy, and the next start names the copies made since the settings were last written.
+class ScriptRecovery : public qvtest::ProfileTest {
+protected:
+    testsupport::TempDir dir_;
+};
+
+TEST_F(ScriptRecovery, CopiesBesideTheSettingsFile) {
+    const std::string settingsFile = plat::ProgramPath(dir_.file("Quarver.INI"));
+    dir_.write("Quarver.INI", "[QuarvMain]\r\n");
+    qv::ScriptRunState kept;
+    kept.Lines = {"play intro.qrv", "wait 5"};
+    kept.FileName = "c:\\scripts\\demo.qs";
+
+    // Nothing unsaved: nothing kept.
+    EXPECT_EQ(qv::KeepUnsavedScript(kept, settingsFile), "");
+    EXPECT_TRUE(qv::RecoveredScripts(settingsFile).empty());
+
+    kept.Modified = true;
+    const std::string first = qv::KeepUnsavedScript(kept, settingsFile);
+    EXPECT_EQ(first, plat::ProgramPath(dir_.file("recovered.qs")));
+    EXPECT_EQ(testsupport::readFile(dir_.file("recovered.qs")), "play intro.qrv\r\nwait 5\r\n");
+    kept.Lines = {"play other.qrv"};
+    const std::string second = qv::KeepUnsavedScript(kept, settingsFile);
+    EXPECT_EQ(second, plat::ProgramPath(dir_.file("recovered2.qs")));
+    EXPECT_EQ(testsupport::readFile(dir_.file("recovered.qs")), "play intro.qrv\r\nwait 5\r\n");
+
+    EXPECT_EQ(qv::RecoveredScripts(settingsFile), (std::vector<std::string>{first, second}));
+    EXPECT_EQ(qv::RecoveredScriptsNotice({first, second}),
+              "Quarver was ended while a script had unsaved changes. They were kept as " + first +
+                  " and " + second + ".");
+    EXPECT_EQ(qv::RecoveredScriptsNotice({}), "");
+
+    // Settings written later (a normal end since): the copies are old news.
+    plat::FileTime later = *plat::GetFileTime(second);
+    later.seconds += 10;
+    ASSERT_TRUE(plat::SetFileTime(settingsFile, later));
+    EXPECT_TRUE(qv::RecoveredScripts(settingsFile).empty());
+    // A folder that cannot be written keeps nothing and says so by an empty name.
+    EXPECT_EQ(
+        qv::KeepUnsavedScript(kept, plat::ProgramPath(dir_.path()) + "\\missing\\Quarver.INI"), "");
 }
 
 } // namespace
