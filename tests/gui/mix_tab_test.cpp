@@ -13,6 +13,7 @@
 #include "tabs/Notebook.h"
 #include "tabs/RateCombo.h"
 #include "tests/engine/fakeui.h"
+#include "topwinfixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -430,6 +431,30 @@ TEST_F(MixTabTest, EnteringAPickerMakesItTheMenusPicker) {
     find<qv::DirectoryList>("mixqrvdir")->SetDirectory("C:\\Other dir");
     EXPECT_EQ(current.directoryList,
               static_cast<qv::DirectoryListView*>(find<qv::DirectoryList>("mixqrvdir")));
+}
+
+// The Main tab's frame-rate button lands on "Perm." of the Mixing page, whatever page the mixer
+// showed last; an ordinary visit keeps the stored page.
+class MixTabWindowTest : public TopwinFixture {};
+
+TEST_F(MixTabWindowTest, FrameRateButtonOfTheMainTabFocusesPerm) {
+    config_.write("quarver/Quarver.INI", "[QuarvMain]\nCurrentTab=0\n[QuarvMix]\nCurrentTab=2\n");
+    qv::Ttopwin& w = open();
+    formChild<QPushButton>("quarvfr")->click();
+    ASSERT_TRUE(waitFor([&] { return w.maintab->currentIndex() == 2; }));
+    EXPECT_EQ(w.CurrentTabForm()->windowTitle(), QStringLiteral("Mixer"));
+    EXPECT_EQ(formChild<QTabWidget>("mixtab")->currentIndex(), 0);
+    ASSERT_NE(w.focusWidget(), nullptr);
+    EXPECT_EQ(w.focusWidget()->objectName(), QStringLiteral("mixperm"));
+    EXPECT_EQ(qv::HelpTopic(), 1077);
+
+    formChild<qv::Notebook>("mixtab")->RequestPage(1);
+    formChild<QPushButton>("mixmain")->click();
+    ASSERT_TRUE(waitFor([&] { return w.maintab->currentIndex() == 0; }));
+    formChild<QPushButton>("mix")->click();
+    ASSERT_TRUE(waitFor([&] { return w.maintab->currentIndex() == 2; }));
+    EXPECT_EQ(formChild<QTabWidget>("mixtab")->currentIndex(), 1) << "the page left last";
+    EXPECT_EQ(w.focusWidget()->objectName(), QStringLiteral("mixqrvfile"));
 }
 
 } // namespace
