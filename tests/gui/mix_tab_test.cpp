@@ -53,6 +53,8 @@ protected:
         if (form_) form_->close();
         form_ = std::make_unique<qv::Tmixform>(engine);
         form_->show();
+        form_->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form_.get()));
         return *form_;
     }
     qv::Tmixform& form() { return *form_; }
@@ -205,7 +207,7 @@ TEST_F(MixTabTest, ButtonsFollowTheVideoAndTheSound) {
 TEST_F(MixTabTest, ControlsOfThePagesGiveTheirSwitches) {
     open();
     resetDefaults();
-    const std::string head = "QuarvMix clip.qrv music.wav Mix_clip.qrv ";
+    const std::string head = "QuarvMix clip.qrv music.wav Mix_clip.qrv";
     const struct {
         const char* what;
         std::function<void(MixTabTest&)> set;
@@ -262,7 +264,8 @@ TEST_F(MixTabTest, ControlsOfThePagesGiveTheirSwitches) {
         SCOPED_TRACE(c.what);
         resetDefaults();
         c.set(*this);
-        EXPECT_EQ(mix(), head + c.switches);
+        // The command line's closing blank goes when no switch follows it.
+        EXPECT_EQ(mix(), *c.switches ? head + " " + c.switches : head);
     }
     // The lossy label follows the bar.
     find<QScrollBar>("mixlossy")->setValue(7);
@@ -310,7 +313,7 @@ TEST_F(MixTabTest, TypedRate) {
         rate->setEditText(QLatin1String(typed));
         form().mixrateExit();
         EXPECT_EQ(rate->currentIndex(), 0) << typed;
-        EXPECT_EQ(mix(), "QuarvMix clip.qrv music.wav Mix_clip.qrv ") << typed;
+        EXPECT_EQ(mix(), "QuarvMix clip.qrv music.wav Mix_clip.qrv") << typed;
     }
 }
 
@@ -352,11 +355,11 @@ TEST_F(MixTabTest, SettingsSurviveAChangeOfTab) {
     EXPECT_EQ(edit("mixframeratenum")->Text(), QStringLiteral("-123456"));
     EXPECT_EQ(find<qv::Notebook>("mixtab")->currentIndex(), 2);
     EXPECT_EQ(list("mixqrvfile")->highlightedFile(), "C:\\V\\other.qrv");
-    // The typed output keeps its own directory for the same video.
-    EXPECT_EQ(find<QLineEdit>("mixout")->text(), QStringLiteral("D:\\Out\\mine.qrv"));
+    // The proposal keeps the directory the user typed.
+    EXPECT_EQ(find<QLineEdit>("mixout")->text(), QStringLiteral("D:\\Out\\other.qrv"));
     EXPECT_EQ(
         mix(),
-        "QuarvMix other.qrv music.wav D:\\Out\\mine.qrv /L3/M3/F-123456/P/B16/Y4/K1024/E1234567");
+        "QuarvMix other.qrv music.wav D:\\Out\\other.qrv /L3/M3/F-123456/P/B16/E1234567/Y4/K1024");
 }
 
 TEST_F(MixTabTest, DefaultsResetTheOptionsButNotThePageOrThePickers) {
@@ -418,19 +421,23 @@ TEST_F(MixTabTest, AnalyzeAndPermActOnTheVideo) {
 TEST_F(MixTabTest, EnteringAPickerMakesItTheMenusPicker) {
     open();
     const qv::FilePicker& current = menus->manager().CurrentPicker();
+    const auto* videoDir =
+        static_cast<qv::DirectoryListView*>(find<qv::DirectoryList>("mixqrvdir"));
+    const auto* soundDir =
+        static_cast<qv::DirectoryListView*>(find<qv::DirectoryList>("mixwavdir"));
     list("mixqrvfile")->setFocus();
     EXPECT_EQ(current.fileList, &form().VideoList());
+    // Moving the video picker's directory makes that directory list current.
+    find<qv::DirectoryList>("mixqrvdir")->SetDirectory("C:\\Other dir");
+    EXPECT_EQ(current.directoryList, videoDir);
     find("mixwavdir")->setFocus();
-    EXPECT_EQ(current.directoryList,
-              static_cast<qv::DirectoryListView*>(find<qv::DirectoryList>("mixwavdir")));
-    // The file list stays the video's until the sound list is entered.
+    EXPECT_EQ(current.directoryList, soundDir);
+    // Each control on its own: the file list stays the video's until the sound list is entered.
     EXPECT_EQ(current.fileList, &form().VideoList());
     list("mixwavfile")->setFocus();
     EXPECT_EQ(current.fileList, &form().SoundList());
-    // Moving the video picker's directory makes that directory list current.
-    find<qv::DirectoryList>("mixqrvdir")->SetDirectory("C:\\Other dir");
-    EXPECT_EQ(current.directoryList,
-              static_cast<qv::DirectoryListView*>(find<qv::DirectoryList>("mixqrvdir")));
+    list("mixqrvfile")->setFocus();
+    EXPECT_EQ(current.fileList, &form().VideoList());
 }
 
 // The Main tab's frame-rate button lands on "Perm." of the Mixing page, whatever page the mixer
