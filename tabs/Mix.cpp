@@ -101,6 +101,9 @@ Tmixform::Tmixform(Engine& engine, QWidget* parent)
     for (QWidget* control : std::initializer_list<QWidget*>{form_->mixqrvfile, form_->mixwavfile,
                                                             form_->mixwavdir, form_->mixwavdrive})
         control->installEventFilter(this);
+    // The group holds both pickers; its accelerator always means the video list, not the control
+    // of the group that had the focus last.
+    form_->mixpickergroup->installEventFilter(this);
     connect(form_->mixqrvdir, &DirectoryList::directoryChanged, this, &Tmixform::mixqrvdirChange);
     connect(form_->mixqrvdrive, &DriveBox::driveChanged, this, &Tmixform::mixqrvdriveChange);
 
@@ -249,6 +252,10 @@ void Tmixform::keyPressEvent(QKeyEvent* event) {
 }
 
 bool Tmixform::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == form_->mixpickergroup && event->type() == QEvent::Shortcut) {
+        form_->mixqrvfile->setFocus(Qt::ShortcutFocusReason);
+        return true;
+    }
     if (event->type() == QEvent::FocusIn) {
         if (watched == form_->mixqrvfile)
             mixqrvfileEnter();
