@@ -6,6 +6,7 @@
 #include "engine/textutil.h"
 #include "platform/paths.h"
 #include "shell/help.h"
+#include "shell/text8.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
@@ -66,7 +68,7 @@ int SpanOf(double span) {
 }
 
 QString NameWithoutDirectory(const QString& fileName) {
-    return QString::fromStdString(plat::ExtractFileName(fileName.toStdString()));
+    return FromText8(plat::ExtractFileName(ToText8(fileName)));
 }
 
 } // namespace
@@ -297,12 +299,12 @@ void Ttunef::applyUnitTexts() {
 }
 
 bool Ttunef::OpenAnalysis(const QString& argument) {
-    std::string name = StripQuotes(argument.toStdString());
+    std::string name = StripQuotes(ToText8(argument));
     if (plat::ExtractFileExt(name).empty()) name += ".qrv";
     // The command runs in its own directory, which is gone again when the unit switch reloads:
     // hold the name with its directory.
     if (const std::string full = plat::FullPath(name); !full.empty()) name = full;
-    fileName_ = QString::fromStdString(name);
+    fileName_ = FromText8(name);
     if (loadFile()) return true;
     ShowError("Error loading Quarver file.");
     return false;
@@ -311,7 +313,7 @@ bool Ttunef::OpenAnalysis(const QString& argument) {
 bool Ttunef::loadFile() {
     graph_->setPlotting(false);
     RateSeries loaded;
-    const bool ok = LoadRateSeries(fileName_.toStdString(), ShowPerSecond, loaded);
+    const bool ok = LoadRateSeries(ToText8(fileName_), ShowPerSecond, loaded);
     graph_->series(2).setValues(1, std::move(loaded.frameValues));
     graph_->series(1).setValues(1, std::move(loaded.averageValues));
     if (ok) {
@@ -406,8 +408,8 @@ void Ttunef::switchUnit() {
 
 QString Ttunef::valuesText() const {
     const ChartSeries& frames = graph_->series(2);
-    return QString::fromStdString(
-        CopyValuesText(fileName_.toStdString(), frames.yValues(), info_.frameTime, ShowPerSecond));
+    return FromText8(
+        CopyValuesText(ToText8(fileName_), frames.yValues(), info_.frameTime, ShowPerSecond));
 }
 
 QImage Ttunef::windowPicture() {
@@ -577,10 +579,12 @@ void Ttunef::changeEvent(QEvent* event) {
 
 bool OpenAnalysis(const QString& programPath) {
     if (!AnalysisWindow) AnalysisWindow = new Ttunef();
-    Ttunef* window = AnalysisWindow;
+    // The window owns itself (it goes when it closes). Its error box runs an event loop in which
+    // the program may be ended and the window closed; only a window still there is closed here.
+    QPointer<Ttunef> window = AnalysisWindow;
     if (!window->OpenAnalysis(programPath)) {
+        delete window.data(); // none when the window went meanwhile
         AnalysisWindow = nullptr;
-        delete window;
         return false;
     }
     window->show();

@@ -3,8 +3,10 @@
 #include "dialogs/Mess.h"
 #include "dialogs/dialoglayer.h"
 #include "engine/batch.h"
+#include "engine/engine.h"
 #include "platform/paths.h"
 #include "shell/help.h"
+#include "shell/text8.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -17,6 +19,8 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTimer>
+
+#include <utility>
 
 namespace qv {
 
@@ -32,11 +36,6 @@ constexpr int kWaitPollMs = 100;
 struct Tbatchform::Channel {
     // Reports taken for this runner's handle; a line that started a tool waits until it grows.
     int reportsTaken = 0;
-    // The runner has gone while a tool it started had not reported yet: the handle stays until
-    // that report has been passed on, so the tool's result still reaches the history.
-    bool lingering = false;
-    plat::ReportServer* server = nullptr;
-    plat::WindowHandle handle = 0;
 };
 
 Tbatchform::Tbatchform(BatchRun& run, const BatchHost& host, std::shared_ptr<Channel> channel,
@@ -46,7 +45,7 @@ Tbatchform::Tbatchform(BatchRun& run, const BatchHost& host, std::shared_ptr<Cha
     setObjectName(QStringLiteral("Tbatchform"));
     PrepareDialog(this, false);
     setWindowTitle(QStringLiteral("Quarver for Windows Batch Player: ") +
-                   QString::fromStdString(plat::ExtractFileName(run.FileName())));
+                   FromText8(plat::ExtractFileName(run.FileName())));
     setFixedSize(kClientWidth, kClientHeight);
 
     HelpTopic() = kHelpTopicBatch;
@@ -100,7 +99,7 @@ void Tbatchform::showEvent(QShowEvent* event) {
 }
 
 bool Tbatchform::stopping() const {
-    return cancelled_ || (host_.terminating && host_.terminating());
+    return cancelled_ || run_.Stopped() || (host_.terminating && host_.terminating());
 }
 
 void Tbatchform::setLineText(int index, const QString& text) {
@@ -120,7 +119,7 @@ void Tbatchform::runLines() {
     for (std::size_t i = 0; i < lines.size() && !stopping(); ++i) {
         if (BatchRun::IsBlankLine(lines[i])) continue;
         const int index = static_cast<int>(i);
-        const QString text = QString::fromStdString(lines[i]);
+        const QString text = FromText8Line(lines[i]);
         setLineText(index, QLatin1String(kMarker) + text);
 
         const int reportsBefore = channel_->reportsTaken;
@@ -135,7 +134,6 @@ void Tbatchform::runLines() {
             if (!self) return;
         }
         waiting_ = false;
-        if (reportFollows && channel_->reportsTaken == reportsBefore) channel_->lingering = true;
         setLineText(index, text);
         QCoreApplication::processEvents();
         if (!self) return;
@@ -174,44 +172,64 @@ void Tbatchform::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
+namespace {
+
+// The runner's report handle for as long as the runner lives, released however it ends. A tool
+// that reports after its runner has gone finds no window; the main window's handle takes such
+// reports instead (see the main window), so that nothing holds a handle for a tool that never
+// reports.
+class RunnerHandle {
+public:
+    RunnerHandle(plat::ReportServer* server, plat::ReportServer::Handler handler)
+        : server_(server), handle_(server ? server->RegisterWindow(std::move(handler)) : 0) {}
+    ~RunnerHandle() {
+        if (server_ && handle_) server_->UnregisterWindow(handle_);
+    }
+    RunnerHandle(const RunnerHandle&) = delete;
+    RunnerHandle& operator=(const RunnerHandle&) = delete;
+
+    plat::WindowHandle handle() const { return handle_; }
+    // A server was given but had no handle left.
+    bool exhausted() const { return server_ && !handle_; }
+
+private:
+    plat::ReportServer* server_;
+    plat::WindowHandle handle_;
+};
+
+} // namespace
+
 void RunBatchFile(Engine& engine, const std::string& fileName, const std::string& parameters,
                   const BatchHost& host) {
     BatchRun run(engine, fileName, parameters);
 
     auto channel = std::make_shared<Tbatchform::Channel>();
-    channel->server = host.server;
-    plat::WindowHandle handle = 0;
-    if (host.server) {
-        const auto passOn = host.passOn;
-        // The handler owns the channel, so a report that comes after the runner has gone still
-        // finds it.
-        handle = host.server->RegisterWindow([channel, passOn](const plat::ReportRecord& record) {
-            const int answer = passOn ? passOn(record) : 0;
-            if (answer == 1) {
-                ++channel->reportsTaken;
-                if (channel->lingering && channel->server) {
-                    channel->lingering = false;
-                    channel->server->UnregisterWindow(channel->handle);
-                }
-            }
-            return answer;
-        });
-        channel->handle = handle;
+    const auto passOn = host.passOn;
+    RunnerHandle handle(host.server, [channel, passOn](const plat::ReportRecord& record) {
+        const int answer = passOn ? passOn(record) : 0;
+        if (answer == 1) ++channel->reportsTaken;
+        return answer;
+    });
+    if (handle.exhausted()) {
+        // Without a handle the tools of this batch could not report back, and the runner would
+        // wait for them for ever.
+        const std::string what =
+            "run the batch file " + fileName + ": too many windows are waiting for tool reports.";
+        engine.AddLine("  Cannot " + what);
+        ShowError(QStringLiteral("Error, cannot ") + FromText8(what));
+        return;
     }
 
-    {
-        Tbatchform form(run, host, channel, handle);
-        if (!run.Load()) {
-            ShowError(QStringLiteral("Error, couldn't load ") + QString::fromStdString(fileName));
-        } else {
-            QStringList lines;
-            for (const std::string& line : run.Lines())
-                lines.append(QString::fromStdString(line));
-            form.batchfile->setPlainText(lines.join(QLatin1Char('\n')));
-            form.exec();
-        }
+    Tbatchform form(run, host, channel, handle.handle());
+    if (!run.Load()) {
+        ShowError(QStringLiteral("Error, couldn't load ") + FromText8(fileName));
+        return;
     }
-    if (host.server && handle && !channel->lingering) host.server->UnregisterWindow(handle);
+    QStringList lines;
+    for (const std::string& line : run.Lines())
+        lines.append(FromText8Line(line));
+    form.batchfile->setPlainText(lines.join(QLatin1Char('\n')));
+    form.exec();
 }
 
 } // namespace qv

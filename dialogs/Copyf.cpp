@@ -4,12 +4,15 @@
 #include "dialogs/dialoglayer.h"
 #include "engine/filecopy.h"
 #include "platform/paths.h"
+#include "shell/text8.h"
 
 #include <QApplication>
 #include <QFrame>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
+
+#include <utility>
 
 namespace qv {
 
@@ -59,7 +62,7 @@ Tcopyform::Tcopyform(const std::string& source, const std::string& target)
 void Tcopyform::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     setWindowTitle(QStringLiteral("Copying ") +
-                   QString::fromStdString(plat::ToLower(plat::ExtractFileName(source_))) +
+                   FromText8(plat::ToLower(plat::ExtractFileName(source_))) +
                    QStringLiteral("..."));
     centre();
     Timer->start();
@@ -95,11 +98,13 @@ void Tcopyform::copy() {
 
 CopyOutcome CopyWithProgress(std::string& source, std::string& target) {
     ExpandCopyNames(source, target);
-    if (IsSameFile(source, target)) {
+    const std::string from = std::exchange(source, plat::ToLower(source));
+    const std::string to = std::exchange(target, plat::ToLower(target));
+    if (IsSameFile(from, to)) {
         ShowError(QStringLiteral("Error, cannot copy a file onto itself."));
         return CopyOutcome::Failed;
     }
-    Tcopyform form(source, target);
+    Tcopyform form(from, to);
     form.exec();
     return form.outcome();
 }

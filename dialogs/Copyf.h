@@ -33,7 +33,7 @@ class Tcopyform : public WorkWindow {
     Q_OBJECT
 
 public:
-    // Full lower-case names, as CopyWithProgress has expanded them.
+    // Full names, as CopyWithProgress has expanded them (spelling kept).
     Tcopyform(const std::string& source, const std::string& target);
 
     CopyOutcome outcome() const { return outcome_; }
@@ -58,9 +58,10 @@ private:
     bool cancelled_ = false;
 };
 
-// Copies one file with the copy window for the Copy command. Both names are expanded (full,
-// lower case, the target's wildcards filled from the source) and written back for the caller to
-// print. A copy onto the same file is refused with an error box.
+// Copies one file with the copy window for the Copy command. Both names are expanded (full, the
+// target's wildcards filled from the source) and the copy acts on them as spelled; they are
+// written back in lower case for the caller to print. A copy onto the same file is refused with an
+// error box.
 CopyOutcome CopyWithProgress(std::string& source, std::string& target);
 
 } // namespace qv

@@ -4,6 +4,7 @@
 #include "dialogs/Mess.h"
 #include "dialogs/dialoglayer.h"
 #include "engine/engine.h"
+#include "shell/text8.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -51,8 +52,7 @@ public:
     bool Cancelled() override { return form_.cancelled_; }
 
     void Show() {
-        form_.dirname->setText(QStringLiteral("Current directory: ") +
-                               QString::fromStdString(directory_));
+        form_.dirname->setText(QStringLiteral("Current directory: ") + FromText8(directory_));
         form_.dirnum->setText(QStringLiteral("Directories searched: ") +
                               QString::number(directories_));
         form_.filenum->setText(QStringLiteral("Files found: ") + QString::number(files_));
@@ -153,10 +153,10 @@ std::string FindFileInteractive(const std::string& argument) {
     QStringList entries;
     entries.reserve(static_cast<qsizetype>(found.size()));
     for (const std::string& name : found)
-        entries.push_back(QString::fromStdString(name));
-    return ChooseFromList(QStringLiteral("List of Found Files:"),
-                          QStringLiteral(" Select a found file: "), entries, kFoundListHelpTopic)
-        .toStdString();
+        entries.push_back(FromText8(name));
+    return ToText8(ChooseFromList(QStringLiteral("List of Found Files:"),
+                                  QStringLiteral(" Select a found file: "), entries,
+                                  kFoundListHelpTopic));
 }
 
 } // namespace qv

@@ -1,14 +1,12 @@
-// Stand-ins for the file dialogs and the editors until their windows exist: each
+// Stand-ins for the file dialogs until their windows exist: each
 // question still goes through the dialog layer, so callers and their tests work already.
 #include <QDialog>
 
 #include "dialogs/Attr.h"
-#include "dialogs/Edit.h"
 #include "dialogs/Mess.h"
 #include "dialogs/Open.h"
 #include "dialogs/Out.h"
 #include "dialogs/dialoglayer.h"
-#include "dialogs/ledit.h"
 
 namespace qv {
 
@@ -46,24 +44,6 @@ int EditAttributes(int attributes) {
     const DialogAnswer answer =
         RunStub(DialogKind::Attributes, QStringLiteral("Change File Attributes"));
     return answer.accepted ? answer.button : attributes;
-}
-
-void EditListFile(const QString&) {
-    ShowError(QStringLiteral("Error, the list file editor is not available yet."));
-}
-
-QString NewListFile(const QString&, const QStringList&) {
-    ShowError(QStringLiteral("Error, the list file editor is not available yet."));
-    return {};
-}
-
-void EditFile(const QString&) {
-    ShowError(QStringLiteral("Error, the text editor is not available yet."));
-}
-
-QString EditText(const QString&, const QString&) {
-    ShowError(QStringLiteral("Error, the text editor is not available yet."));
-    return {};
 }
 
 } // namespace qv

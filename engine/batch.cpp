@@ -12,6 +12,7 @@ BatchRun::BatchRun(Engine& engine, const std::string& fileName, const std::strin
     : engine_(engine), fileName_(fileName), fullName_(plat::FullPath(fileName)),
       savedParameters_(engine.BatchParameters) {
     engine_.BatchParameters = parameters;
+    ++engine_.BatchDepth;
     // The history shows which batch started; its own commands follow on new prompt lines.
     engine_.AppendToLastLine(fileName_);
     engine_.ShowPrompt();
@@ -20,6 +21,14 @@ BatchRun::BatchRun(Engine& engine, const std::string& fileName, const std::strin
 BatchRun::~BatchRun() {
     // An outer batch goes on with its own parameters.
     engine_.BatchParameters = savedParameters_;
+    if (--engine_.BatchDepth <= 0) {
+        engine_.BatchDepth = 0;
+        engine_.BatchNestingRefused = false; // the next batch starts afresh
+    }
+}
+
+bool BatchRun::Stopped() const {
+    return engine_.BatchNestingRefused;
 }
 
 bool BatchRun::Load() {
@@ -45,7 +54,7 @@ bool BatchRun::IsBlankLine(const std::string& line) {
 }
 
 bool BatchRun::RunLine(std::size_t index, plat::WindowHandle runnerWindow) {
-    if (index >= lines_.size()) return false;
+    if (index >= lines_.size() || Stopped()) return false;
     const plat::WindowHandle savedWindow = engine_.NotifyWindow;
     const bool savedInside = engine_.InsideBatch;
     engine_.NotifyWindow = runnerWindow;

@@ -6,7 +6,7 @@
 //     BatchRun run(engine, fileName, parameters);   // parameters in force, name echoed, prompt
 //     if (!run.Load()) { ui.ShowError("Error, couldn't load " + fileName); return; }
 //     for (i over run.Lines()) {
-//         if (cancelled) break;
+//         if (cancelled || run.Stopped()) break;
 //         if (BatchRun::IsBlankLine(line)) continue;
 //         ...mark the line...
 //         if (run.RunLine(i, runnerWindow)) ...wait for the tool's report or Cancel...
@@ -34,6 +34,10 @@ public:
     bool Load();
     const std::vector<std::string>& Lines() const { return lines_; }
     const std::string& FileName() const { return fileName_; }
+
+    // The batch must not run another line: batch files nested too deeply were refused, and every
+    // runner of the nest stops as after a confirmed Cancel.
+    bool Stopped() const;
 
     // Lines that are empty or hold only characters below code 33 are skipped.
     static bool IsBlankLine(const std::string& line);

@@ -104,14 +104,23 @@ void Engine::SetUserInterface(UserInterface* ui) {
 bool Engine::RunCommand(const std::string& workingDirectory, const std::string& commandLine) {
     bool reportFollows = false;
     BusyCursor busy(*ui_);
+    // The enclosing command's directory waits on the stack, where Ren still finds it; whatever
+    // way this command ends, the enclosing one gets it back.
+    OuterProcessDirectories.push_back(SavedProcessDirectory);
+    struct Restore {
+        Engine& engine;
+        ~Restore() {
+            engine.SavedProcessDirectory = std::move(engine.OuterProcessDirectories.back());
+            engine.OuterProcessDirectories.pop_back();
+        }
+    };
+    std::string returnTo;
     try {
+        Restore restore{*this};
         std::string line = TrimBlanks(SubstituteParameters(commandLine));
         if (ui_->IsShiftDown())
             line = "Rem " + line; // recorded, not run: lets a user skip lines of a running batch
-        // Kept here as well: a batch played by this line runs RunCommand again, which replaces
-        // the shared value with the command directory.
-        const std::string savedHere = plat::GetCurrentDir();
-        SavedProcessDirectory = savedHere;
+        SavedProcessDirectory = plat::GetCurrentDir();
         if (!workingDirectory.empty() &&
             !plat::SameText(workingDirectory, settings.CommandDirectory)) {
             DispatchCommand("CD " + workingDirectory);
@@ -125,15 +134,28 @@ bool Engine::RunCommand(const std::string& workingDirectory, const std::string& 
             AddLine("  Directory not found: " + settings.CommandDirectory);
         } else if (DispatchCommand(line)) {
             AppendToLastLine(line);
-            if (ResolveToolName(line)) reportFollows = true;
-            if (!plat::StartProcess(line, settings.CommandDirectory))
-                AddLine("  Command not found.");
+            const bool tool = ResolveToolName(line);
+            if (line.size() > plat::kMaxCommandLineLength) {
+                // Cut short, the line would run on the wrong arguments and report success.
+                AddLine("  Command line too long: " + FormatThousands(int64_t(line.size())) +
+                        " characters, at most " +
+                        FormatThousands(int64_t(plat::kMaxCommandLineLength)) + " can be run.");
+            } else {
+                reportFollows = tool;
+                if (!plat::StartProcess(line, settings.CommandDirectory))
+                    AddLine("  Command not found.");
+            }
         }
         ShowPrompt();
-        SavedProcessDirectory = savedHere;
-        plat::SetCurrentDir(SavedProcessDirectory);
+        // Ren may have given this directory a new name meanwhile; it is kept in step.
+        returnTo = SavedProcessDirectory;
     } catch (...) {
         // An unexpected failure ends the command quietly; the cursor and error state still reset.
+    }
+    if (!returnTo.empty()) {
+        plat::SetCurrentDir(returnTo);
+        // At the outermost level the value stays what the command returned to.
+        if (OuterProcessDirectories.empty()) SavedProcessDirectory = returnTo;
     }
     plat::ClearLastError();
     return reportFollows;

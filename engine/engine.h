@@ -8,6 +8,7 @@
 // lines, tool lines built by the tabs and the file menus' commands.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/history.h"
 #include "engine/settings.h"
@@ -23,6 +24,10 @@ struct ToolAlias {
 };
 // Rows are tried from the top; the first match wins. Ends with a row whose words is null.
 extern const ToolAlias ToolAliasTable[];
+
+// Batch files that play each other stop at this depth, long before the runners' nesting could
+// exhaust the stack or the report handles; no real batch nests this deep.
+constexpr int kMaxBatchDepth = 32;
 
 class Engine {
 public:
@@ -40,6 +45,10 @@ public:
     CommandHistory history;
     // The process working directory as it was when the running RunCommand began.
     std::string SavedProcessDirectory;
+    // The SavedProcessDirectory of every RunCommand still running below the current one (a batch
+    // line runs inside the line that played the batch), outermost first. Ren keeps them in step,
+    // so that each command returns to the directory as it is now called.
+    std::vector<std::string> OuterProcessDirectories;
     // The window whose handle tool command lines carry.
     plat::WindowHandle NotifyWindow = 0;
     // A batch line is running: no recent-commands entry, and tool lines get the second marker.
@@ -50,6 +59,14 @@ public:
     std::string ReturnDirectory = " ";
     // The parameter text of the batch file now running; empty outside any batch.
     std::string BatchParameters;
+    // How many batch files are playing, one inside the other.
+    int BatchDepth = 0;
+    // A batch line would have nested batch files deeper than kMaxBatchDepth: every runner stops
+    // as after a confirmed Cancel. Cleared when the outermost batch ends.
+    bool BatchNestingRefused = false;
+    // The position in RecentCommands that Up and Down on the Command tab show next; it lives for
+    // the program run, not for one visit to the tab.
+    uint16_t RecallIndex = 0;
     // Above zero while program code moves or rebuilds a file list: the tabs' handlers for a change
     // of the highlighted files then return at once.
     int FileListBusy = 0;

@@ -3,6 +3,7 @@
 #include "engine/filecmds.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "engine/engine.h"
 #include "engine/textutil.h"
@@ -20,9 +21,13 @@ constexpr int kHistoryBatch = 11;
 // Type breaks longer lines into pieces of this length.
 constexpr std::size_t kLongestTypedLine = 65536;
 
-// One file a command acts on, with the size its search reported.
+// One file a command acts on: `name` leads to exactly the file that matched (its directory part
+// as given, its file name as the search found it), `shown` is the name the command prints. On this
+// host two names may differ by case alone, so a command must never act on the printed,
+// lower-cased name: that could be the other file.
 struct Candidate {
     std::string name;
+    std::string shown;
     int64_t size = 0;
 };
 
@@ -36,15 +41,16 @@ std::vector<Candidate> FindCandidates(const std::string& pattern, uint32_t attri
     for (const auto& entry : plat::FindFiles(pattern, attributes & ~plat::faDirectory)) {
         if (entry.attr & plat::faDirectory) continue;
         std::string name = directory + entry.name;
-        found.push_back({lowerCase ? plat::ToLower(name) : name, static_cast<int64_t>(entry.size)});
+        std::string shown = lowerCase ? plat::ToLower(name) : name;
+        found.push_back({std::move(name), std::move(shown), static_cast<int64_t>(entry.size)});
     }
     return found;
 }
 
-// What Del, Ren and Copy act on: a name without wildcards is the one candidate itself.
+// What Del, Ren and Copy act on: a name without wildcards is the one candidate itself, as given.
 std::vector<Candidate> Candidates(const std::string& name, bool lowerCase) {
     if (HasWildcards(name)) return FindCandidates(name, 0, lowerCase);
-    return {{lowerCase ? plat::ToLower(name) : name, 0}};
+    return {{name, lowerCase ? plat::ToLower(name) : name, 0}};
 }
 
 // The wildcard rule of ApplyNamePattern for one part (base name or extension).
@@ -158,6 +164,8 @@ std::vector<std::string*> RememberedDirectories(Engine& engine, std::string& wor
     if (forRename) {
         list.push_back(&engine.ReturnDirectory);
         list.push_back(&engine.SavedProcessDirectory);
+        for (std::string& outer : engine.OuterProcessDirectories)
+            list.push_back(&outer);
     }
     return list;
 }
@@ -217,7 +225,7 @@ void DeleteCommand(Engine& engine, const std::string& args) {
     int64_t count = 0;
     int64_t bytes = 0;
     for (const Candidate& candidate : candidates) {
-        const std::string shown = DisplayName(engine, candidate.name);
+        const std::string shown = DisplayName(engine, candidate.shown);
         const int answer = engine.ui().AskYesNoCancel("Delete the file: " + shown + " ?", dbSecond);
         if (answer == drFirst) {
             if (plat::DeleteFile(candidate.name)) {
@@ -370,8 +378,10 @@ void CopyCommand(Engine& engine, const std::string& in, const std::string& out) 
     int64_t count = 0;
     int64_t bytes = 0;
     for (const Candidate& candidate : candidates) {
+        // The copy acts on the matched file and keeps its spelling in the target, so that two
+        // files that differ by case do not end up as one; the names print in lower case.
         std::string source = candidate.name;
-        std::string target = plat::ToLower(ApplyNamePattern(output, candidate.name));
+        std::string target = ApplyNamePattern(output, candidate.name);
         const CopyOutcome outcome = engine.ui().CopyWithProgress(source, target);
         if (outcome == CopyOutcome::Copied) {
             ++count;
@@ -399,16 +409,14 @@ void TypeCommand(Engine& engine, const std::string& args) {
         plat::ClearLastError();
         return;
     }
+    // The history stays small while the file goes through it, and the box hears of the run once
+    // at its end: it then takes just the lines that are left, however big the file was.
     HistoryUpdateLock lock(engine.history);
     int added = 0;
     auto addLine = [&](std::string line) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        engine.AddLine(line);
-        if (++added % kHistoryBatch == 0) {
-            engine.history.ResumeUpdates();
-            engine.history.TrimHistory();
-            engine.history.SuspendUpdates();
-        }
+        engine.history.AddLine(std::move(line));
+        if (++added % kHistoryBatch == 0) engine.history.TrimHistory();
     };
     // Read in blocks so that a large file never has to fit in memory at once.
     std::string pending;

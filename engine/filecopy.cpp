@@ -12,12 +12,12 @@
 namespace qv {
 
 void ExpandCopyNames(std::string& source, std::string& target) {
-    source = plat::ToLower(plat::FullPath(source));
-    target = plat::ToLower(ApplyNamePattern(plat::FullPath(target), source));
+    source = plat::FullPath(source);
+    target = ApplyNamePattern(plat::FullPath(target), source);
 }
 
 bool IsSameFile(const std::string& source, const std::string& target) {
-    if (plat::SameText(source, target)) return true;
+    if (source == target) return true;
     const auto a = plat::GetFileId(source);
     const auto b = a ? plat::GetFileId(target) : std::nullopt;
     plat::ClearLastError();

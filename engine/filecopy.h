@@ -26,11 +26,13 @@ public:
     virtual bool Cancelled() = 0;
 };
 
-// Both names as the copy uses them: the source as a full lower-case name, the target as a full
-// lower-case name with its wildcards filled from the source.
+// Both names as the copy uses them: the source as a full name, the target as a full name with its
+// wildcards filled from the source. Their spelling is kept: on this host a lower-cased name may
+// lead to another file. The copy window prints them lower-cased.
 void ExpandCopyNames(std::string& source, std::string& target);
 // True when both names lead to one file: the same full name, or two existing names of the same
-// file (another spelling, another case, a link).
+// file (another spelling, another case, a link). Names that differ by case alone are two files
+// when both exist.
 bool IsSameFile(const std::string& source, const std::string& target);
 
 // Copies source onto target (an existing target is emptied first; a read-only one is refused and

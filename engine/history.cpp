@@ -1,5 +1,6 @@
 #include "engine/history.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/paths.h"
@@ -14,13 +15,31 @@ std::string CommandHistory::LastLine() const {
     return lines_.empty() ? std::string() : lines_.back();
 }
 
-bool CommandHistory::Notify() {
-    if (!observer_) return false;
-    if (suspended_ > 0) {
-        changedWhileSuspended_ = true;
-        return false;
+void CommandHistory::Flush() {
+    if (!observer_ || suspended_ > 0) return;
+    if (owedClear_) {
+        owedClear_ = false;
+        observer_->HistoryCleared();
     }
-    return true;
+    if (owedRemoved_ > 0) {
+        observer_->HistoryLinesRemovedFromFront(std::exchange(owedRemoved_, 0));
+    }
+    if (owedLastChanged_) {
+        owedLastChanged_ = false;
+        if (shown_ > 0) observer_->HistoryLineChanged(shown_ - 1);
+    }
+    if (shown_ < lines_.size()) {
+        const std::size_t first = shown_;
+        shown_ = lines_.size();
+        observer_->HistoryLinesAppended(first, shown_ - first);
+    }
+}
+
+void CommandHistory::ForgetView() {
+    shown_ = lines_.size();
+    owedClear_ = false;
+    owedRemoved_ = 0;
+    owedLastChanged_ = false;
 }
 
 void CommandHistory::ShowPrompt(const std::string& commandDirectory) {
@@ -37,57 +56,62 @@ void CommandHistory::AppendToLastLine(const std::string& text) {
     }
     lines_.back() += text;
     textLength_ += text.size();
-    if (Notify()) observer_->HistoryLastLineChanged();
+    if (shown_ == lines_.size()) owedLastChanged_ = true;
+    Flush();
 }
 
-void CommandHistory::AddLine(const std::string& line) {
-    lines_.push_back(line);
+void CommandHistory::AddLine(std::string line) {
     textLength_ += line.size() + kLineBreak;
-    if (Notify()) observer_->HistoryLinesAppended(lines_.size() - 1, 1);
+    lines_.push_back(std::move(line));
+    Flush();
 }
 
 void CommandHistory::AddLines(const std::vector<std::string>& lines) {
     if (lines.empty()) return;
-    const std::size_t first = lines_.size();
     for (const auto& line : lines) {
         lines_.push_back(line);
         textLength_ += line.size() + kLineBreak;
     }
-    if (Notify()) observer_->HistoryLinesAppended(first, lines.size());
+    Flush();
 }
 
 void CommandHistory::Clear() {
     lines_.clear();
     textLength_ = 0;
-    if (Notify()) observer_->HistoryCleared();
+    owedClear_ = owedClear_ || shown_ > 0 || owedRemoved_ > 0;
+    owedRemoved_ = 0;
+    owedLastChanged_ = false;
+    shown_ = 0;
+    Flush();
 }
 
 void CommandHistory::SetLines(std::vector<std::string> lines) {
+    Clear();
     lines_ = std::move(lines);
-    textLength_ = 0;
     for (const auto& line : lines_)
         textLength_ += line.size() + kLineBreak;
-    if (Notify()) observer_->HistoryReset();
+    Flush();
 }
 
 void CommandHistory::TrimHistory() {
     if (textLength_ > kMaxTextLength) {
-        HistoryUpdateLock lock(*this);
+        // At least kTrimAmount characters go, and as many more as it takes to be back within the
+        // limit: a long run of output (Type of a big file) must not outgrow the bound.
         std::size_t removedText = 0;
         std::size_t count = 0;
-        while (count < lines_.size() && removedText <= kTrimAmount) {
+        while (count < lines_.size() &&
+               (removedText <= kTrimAmount || textLength_ > kMaxTextLength)) {
             removedText += lines_[count].size();
             textLength_ -= lines_[count].size() + kLineBreak;
             ++count;
         }
         lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(count));
-        if (count > 0 && observer_) {
-            // Tell the box exactly what went when nothing else is pending; a reset otherwise.
-            if (suspended_ == 1 && !changedWhileSuspended_)
-                observer_->HistoryLinesRemovedFromFront(count);
-            else
-                changedWhileSuspended_ = true;
-        }
+        // Of the removed lines, those the view shows go from it; the rest it never saw.
+        const std::size_t fromView = std::min(count, shown_);
+        owedRemoved_ += fromView;
+        shown_ -= fromView;
+        if (shown_ == 0) owedLastChanged_ = false;
+        Flush();
     }
     // Only the Command tab's box is ever attached, and only while that tab is the page shown.
     if (observer_ && suspended_ == 0) observer_->HistoryScrollToCaret();
@@ -109,22 +133,19 @@ void CommandHistory::SuspendUpdates() {
 
 void CommandHistory::ResumeUpdates() {
     if (suspended_ == 0) return;
-    if (--suspended_ == 0 && changedWhileSuspended_) {
-        changedWhileSuspended_ = false;
-        if (observer_) observer_->HistoryReset();
-    }
+    if (--suspended_ == 0) Flush();
 }
 
 void CommandHistory::Attach(HistoryObserver* observer) {
     observer_ = observer;
-    changedWhileSuspended_ = false;
+    ForgetView();
     if (observer_) observer_->HistoryReset();
 }
 
 void CommandHistory::Detach(HistoryObserver* observer) {
     if (observer_ == observer) {
         observer_ = nullptr;
-        changedWhileSuspended_ = false;
+        ForgetView();
     }
 }
 

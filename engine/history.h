@@ -8,8 +8,10 @@
 // attached, the box follows every change through the observer calls below.
 //
 // Display updates can be suspended (nested) around long runs of changes. While suspended the
-// observer hears nothing; when the last suspension ends and anything changed, it gets one
-// HistoryReset() and reads the whole list again.
+// observer hears nothing; when the last suspension ends it hears, in this order, whether the list
+// was cleared, how many of the lines it shows went from the top, whether its last line changed and
+// which lines were added. So a view only ever appends and removes lines, however long the run, and
+// lines that were added and trimmed away again meanwhile never reach it.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -21,13 +23,13 @@ public:
     virtual ~HistoryObserver() = default;
     // Lines [first, first + count) were added at the end.
     virtual void HistoryLinesAppended(std::size_t first, std::size_t count) = 0;
-    // The text of the last line changed (text was appended to it).
-    virtual void HistoryLastLineChanged() = 0;
+    // The text of line `index`, the last line the view shows, changed (text was appended to it).
+    virtual void HistoryLineChanged(std::size_t index) = 0;
     // The first `count` lines were removed; the remaining lines moved up.
     virtual void HistoryLinesRemovedFromFront(std::size_t count) = 0;
     // Every line was removed.
     virtual void HistoryCleared() = 0;
-    // Anything may have changed: read every line again (after suspended updates, or on attach).
+    // Read every line again (on attach).
     virtual void HistoryReset() = 0;
     // The box should scroll its caret into view (the history was trimmed while shown).
     virtual void HistoryScrollToCaret() = 0;
@@ -36,7 +38,8 @@ public:
 class CommandHistory {
 public:
     // The history is bounded: whenever its text grows past this many characters, whole lines go
-    // from the top until more than kTrimAmount characters of line text are gone.
+    // from the top until more than kTrimAmount characters of line text are gone and the text is
+    // back within the limit.
     static constexpr std::size_t kMaxTextLength = 12288;
     static constexpr std::size_t kTrimAmount = 1000;
 
@@ -56,13 +59,14 @@ public:
     // Appends text to the last line; on an empty history the text becomes the only line.
     void AppendToLastLine(const std::string& text);
     // Adds one line at the end.
-    void AddLine(const std::string& line);
+    void AddLine(std::string line);
     // Adds lines at the end, as one change.
     void AddLines(const std::vector<std::string>& lines);
     void Clear();
     // Replaces every line (the Command tab's box hands its lines back this way if it kept its own).
     void SetLines(std::vector<std::string> lines);
     // Keeps the history small (see kMaxTextLength) and asks a shown box to scroll to its caret.
+    // While updates are suspended the trim still happens; the view hears of it on resuming.
     void TrimHistory();
 
     // The text format: every line followed by CR LF. Text().size() == TextLength().
@@ -82,14 +86,20 @@ public:
     HistoryObserver* Observer() const { return observer_; }
 
 private:
-    // Whether the observer hears about a change now; records a pending reset otherwise.
-    bool Notify();
+    // Tells the observer what it has not heard yet, unless updates are suspended.
+    void Flush();
+    // Forgets what the observer was owed (on attach and detach).
+    void ForgetView();
 
     std::vector<std::string> lines_;
     std::size_t textLength_ = 0;
     HistoryObserver* observer_ = nullptr;
     int suspended_ = 0;
-    bool changedWhileSuspended_ = false;
+    // What the observer shows: lines_[0, shown_), apart from what is owed below.
+    std::size_t shown_ = 0;
+    bool owedClear_ = false;       // it still shows lines of before a Clear
+    std::size_t owedRemoved_ = 0;  // of its lines, this many went from the top
+    bool owedLastChanged_ = false; // its last line (shown_ - 1) got more text
 };
 
 // Keeps display updates suspended for a scope.

@@ -39,7 +39,7 @@ bool Engine::DispatchCommand(const std::string& line) {
     const bool prefixForm =
         prefix.size() == 3 && (prefix[2] == ' ' || prefix[2] == '\\' || prefix[2] == '.');
     if (prefixForm) {
-        const std::string argument = TrimBlanks(t.substr(2, kMaxRestLength));
+        const std::string argument = TrimBlanks(t.substr(2));
         const std::string command = prefix.substr(0, 2);
         if (command == "cd") {
             ChangeDirectory(argument);
@@ -76,7 +76,8 @@ bool Engine::DispatchCommand(const std::string& line) {
         DeleteCommand(*this, rest);
     } else if (word == "qrvtune") {
         echo();
-        ui().OpenAnalysis(StripQuotes(rest));
+        // The window takes off the one pair of quotes itself: a name in two pairs keeps one.
+        ui().OpenAnalysis(rest);
     } else if (word == "help") {
         echo();
         ui().ShowContextHelp();
@@ -123,6 +124,13 @@ bool Engine::DispatchCommand(const std::string& line) {
             if (batch.find_first_of("\\:/") != std::string::npos) return true;
             batch = settings.ProgramDirectory + batch;
             if (!plat::FileExists(batch)) return true;
+        }
+        if (BatchDepth >= kMaxBatchDepth) {
+            // Batch files that play each other would nest runners until the program died.
+            AppendToLastLine(line);
+            AddLine("  Batch files nested too deeply: " + batch + " was not run.");
+            BatchNestingRefused = true;
+            return false;
         }
         ui().RunBatchFile(*this, batch, rest);
     }

@@ -41,7 +41,6 @@ FirstWord SplitFirstWord(const std::string& text) {
     }
     std::string rest =
         end == std::string::npos || end >= t.size() ? std::string() : TrimBlanks(t.substr(end + 1));
-    if (rest.size() > kMaxRestLength) rest.resize(kMaxRestLength);
     return {TrimBlanks(word), rest};
 }
 

@@ -13,12 +13,12 @@ std::string TrimBlanks(const std::string& text);
 
 // A command line's first word and the rest. A word that begins with a double quote runs to the
 // next double quote (included) or to the end; otherwise up to the first blank or control
-// character. Both parts are trimmed; the rest keeps at most kMaxRestLength characters.
+// character. Both parts are trimmed; the rest is kept whole, however long (a tool line cut short
+// would run on the wrong arguments).
 struct FirstWord {
     std::string word;
     std::string rest;
 };
-constexpr std::size_t kMaxRestLength = 255;
 FirstWord SplitFirstWord(const std::string& text);
 
 // "\" appended unless the text is empty or already ends in "\" or ":".

@@ -80,7 +80,8 @@ public:
     virtual void OpenTextEditor(const std::string& fileName) = 0;
     virtual void OpenListEditor(const std::string& fileName) = 0;
     // The analysis window on a video file: creates it when needed and shows it on success; on
-    // failure the window reports why and goes away. True when the file could be shown.
+    // failure the window reports why and goes away. True when the file could be shown. The name
+    // is the rest of the "qrvtune" line as typed: the window takes off one pair of quotes.
     virtual bool OpenAnalysis(const std::string& fileName) = 0;
     // The file finder in command mode: searches for `pattern` (an absolute, lower-case name,
     // wildcards allowed in its file-name part) and writes every match into engine.history.
@@ -90,8 +91,8 @@ public:
     // The runner does its engine-side work with qv::BatchRun (engine/batch.h).
     virtual void RunBatchFile(Engine& engine, const std::string& fileName,
                               const std::string& parameters) = 0;
-    // Copies one file with the progress window. Both names are expanded to full lower-case names
-    // and written back, so that the caller prints the names that were used.
+    // Copies one file with the progress window. Both names are expanded to full names and the
+    // copy acts on them as spelled; they are written back lower-cased, for the caller to print.
     virtual CopyOutcome CopyWithProgress(std::string& source, std::string& target) = 0;
     // Opens the help at the current help topic.
     virtual void ShowContextHelp() = 0;

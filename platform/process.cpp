@@ -245,6 +245,10 @@ std::string FindProgram(const std::string& word, const std::string& workingDirec
 }
 
 bool StartProcess(const std::string& commandLine, const std::string& workingDirectory) {
+    if (commandLine.size() > kMaxCommandLineLength) {
+        SetLastError(E2BIG, "Command line too long");
+        return false;
+    }
     ExecPlan plan;
     plan.arguments = SplitCommandLine(commandLine);
     if (plan.arguments.empty() || plan.arguments[0].empty()) {

@@ -1,5 +1,6 @@
 #pragma once
 // Starting programs from one command-line text, without a shell.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,17 @@ std::string FindProgram(const std::string& word, const std::string& workingDirec
 // The directory of the running executable, as a host path with a trailing "/".
 std::string ExecutableDirectory();
 
+// The longest command line a program is started with: the limit of the platform the tools are
+// made for, and well inside this host's own argument limits, so that a line that passes it is
+// never cut or refused further down.
+constexpr std::size_t kMaxCommandLineLength = 32767;
+
 // Starts the program of a command line, detached, in a working directory (a program path; empty
 // means the current working directory). Started programs see QUARVER_DRIVES of the current drive
 // map. True when the process started ("start result of 32 or more"): the program was found and
 // exec succeeded. No shell is involved; argv[0] is the program's host path, the other arguments
 // are passed as split. Children are reaped (the tool runs detached, in its own session); no
-// SIGCHLD handler is installed.
+// SIGCHLD handler is installed. A line longer than kMaxCommandLineLength is refused (E2BIG).
 bool StartProcess(const std::string& commandLine, const std::string& workingDirectory = {});
 
 } // namespace plat

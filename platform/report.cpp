@@ -152,6 +152,7 @@ struct ReportServer::Impl {
     bool timerArmed = false;
     std::string socketPath;
     std::map<WindowHandle, Handler> windows; // by window number
+    Handler unclaimed;
     WindowHandle lastWindow = 0;
     std::map<int, Connection> connections;
 
@@ -309,6 +310,14 @@ void ReportServer::UnregisterWindow(WindowHandle handle) {
     impl_->windows.erase(handle % kWindowsPerInstance);
 }
 
+void ReportServer::SetUnclaimedHandler(Handler handler) {
+    impl_->unclaimed = std::move(handler);
+}
+
+std::size_t ReportServer::RegisteredWindows() const {
+    return impl_->windows.size();
+}
+
 void ReportServer::ProcessPending() {
     Impl& impl = *impl_;
     if (impl.epollFd < 0) return;
@@ -357,10 +366,8 @@ void ReportServer::ProcessPending() {
         int answer = 0;
         if (item.handle / kWindowsPerInstance == instance) {
             auto window = impl_->windows.find(item.handle % kWindowsPerInstance);
-            if (window != impl_->windows.end()) {
-                Handler handler = window->second;
-                answer = handler(item.record);
-            }
+            Handler handler = window != impl_->windows.end() ? window->second : impl_->unclaimed;
+            if (handler) answer = handler(item.record);
         }
         Impl::Answer(item.fd, answer);
     }

@@ -13,6 +13,7 @@
 // In the window code: Listen() once at start-up, put a read notifier on fd() and call
 // ProcessPending() whenever it fires. The server's own timer keeps fd() readable about once a
 // second while a connection is open, so that idle peers (over five seconds) are dropped.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -48,9 +49,16 @@ public:
 
     bool Listen(); // false with LastError set
     int fd() const;
-    // A new window handle; records for it go to the handler.
-    WindowHandle RegisterWindow(Handler handler);
+    // A new window handle; records for it go to the handler. 0 when all 999 handles of this
+    // instance are taken (LastError set): the caller must say so, since a tool told "/#0" could
+    // never report back. Every handle must be unregistered when its window goes.
+    [[nodiscard]] WindowHandle RegisterWindow(Handler handler);
     void UnregisterWindow(WindowHandle handle);
+    // Records for a window of this instance that is not, or no longer, registered (a batch
+    // runner that has gone while its tool still worked) go here; without it they are refused.
+    void SetUnclaimedHandler(Handler handler);
+    // How many window handles are registered.
+    std::size_t RegisteredWindows() const;
     // Accepts and reads whatever is ready, dispatches complete records, answers them.
     void ProcessPending();
 

@@ -22,7 +22,7 @@ namespace qv {
 namespace {
 
 QString Q(const std::string& text) {
-    return QString::fromStdString(text);
+    return FromText8(text);
 }
 
 } // namespace
@@ -52,7 +52,7 @@ bool GuiUserInterface::AskText(const std::string& caption, const std::string& la
                                const std::string& okCaption, int helpTopic, std::string& text) {
     QString edited = Q(text);
     const bool accepted = qv::AskText(Q(caption), Q(label), Q(okCaption), helpTopic, edited);
-    text = edited.toStdString();
+    text = ToText8(edited);
     return accepted;
 }
 
@@ -64,7 +64,7 @@ std::string GuiUserInterface::ChooseFromList(const std::string& caption,
     list.reserve(static_cast<qsizetype>(entries.size()));
     for (const std::string& entry : entries)
         list.append(Q(entry));
-    return qv::ChooseFromList(Q(caption), Q(groupCaption), list, helpTopic).toStdString();
+    return ToText8(qv::ChooseFromList(Q(caption), Q(groupCaption), list, helpTopic));
 }
 
 bool GuiUserInterface::IsShiftDown() {

@@ -80,6 +80,32 @@ QString FromText8(std::string_view bytes) {
     return text;
 }
 
+QString FromText8Line(std::string_view bytes) {
+    QString text = FromText8(bytes);
+    for (QChar& c : text) {
+        switch (c.unicode()) {
+        case u'\n':
+        case u'\v':
+        case u'\f':
+        case u'\r':
+            c = QChar(char16_t(0x2400 + c.unicode())); // the control pictures: U+240A to U+240D
+            break;
+        case 0x0085:                     // next line
+        case 0x2028:                     // line separator
+        case 0x2029:                     // paragraph separator
+            c = QChar(char16_t(0x2424)); // the symbol for newline
+            break;
+        case 0xFDD0: // the text document's frame marks
+        case 0xFDD1:
+            c = QChar::ReplacementCharacter;
+            break;
+        default:
+            break;
+        }
+    }
+    return text;
+}
+
 std::string ToText8(const QString& text) {
     std::string out;
     out.reserve(static_cast<size_t>(text.size()));

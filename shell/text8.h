@@ -16,4 +16,10 @@ namespace qv {
 QString FromText8(std::string_view bytes);
 std::string ToText8(const QString& text);
 
+// One line of a box that shows lines (the command history, the batch runner's lines): FromText8,
+// with every character that a text box would take as a line or paragraph break (carriage return,
+// line feed, vertical tab, form feed, next line, the line and paragraph separators) shown as its
+// visible symbol instead, so that one line of text is always one line of the box.
+QString FromText8Line(std::string_view bytes);
+
 } // namespace qv

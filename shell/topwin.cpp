@@ -10,6 +10,7 @@
 #include "shell/gui_ui.h"
 #include "shell/help.h"
 #include "shell/hints.h"
+#include "shell/text8.h"
 #include "tabs/About.h"
 #include "tabs/Command.h"
 #include "tabs/Main.h"
@@ -60,8 +61,8 @@ constexpr int kTabTimerMs = 20;
 // A parameter as the program handles it: host paths become program paths.
 QString ProgramParameter(const QString& parameter) {
     if (!parameter.startsWith(QLatin1Char('/'))) return parameter;
-    const std::string program = plat::ProgramPath(parameter.toStdString());
-    return program.empty() ? parameter : QString::fromStdString(program);
+    const std::string program = plat::ProgramPath(ToText8(parameter));
+    return program.empty() ? parameter : FromText8(program);
 }
 
 // Splits a report into its lines. A line break at the very end does not start another line.
@@ -98,7 +99,10 @@ Ttopwin::Ttopwin(const QStringList& parameters, QWidget* parent)
     theMainWindow = this;
     setObjectName(QStringLiteral("Ttopwin"));
     setWindowTitle(QStringLiteral("Quarver for Windows"));
-    setWindowIcon(QIcon(QuarverLogo(64, 64)));
+    // The program's icon for every window it opens (the analysis window, the dialogs), not only
+    // for this one.
+    QApplication::setWindowIcon(QIcon(QuarverLogo(64, 64)));
+    setWindowIcon(QApplication::windowIcon());
     SetDialogOwner(this);
     engine_.SetUserInterface(ui_.get());
     new FileMenus(engine_, this);
@@ -109,6 +113,9 @@ Ttopwin::Ttopwin(const QStringList& parameters, QWidget* parent)
     reportHandle_ = reportServer_.RegisterWindow(
         [this](const plat::ReportRecord& record) { return HandleReport(record); });
     engine_.NotifyWindow = reportHandle_;
+    // A tool whose batch runner has gone still reports: its lines belong in the history.
+    reportServer_.SetUnclaimedHandler(
+        [this](const plat::ReportRecord& record) { return HandleReport(record); });
     if (reportServer_.fd() >= 0) {
         reportNotifier_ = new QSocketNotifier(reportServer_.fd(), QSocketNotifier::Read, this);
         connect(reportNotifier_, &QSocketNotifier::activated, this,
@@ -142,8 +149,7 @@ Ttopwin::Ttopwin(const QStringList& parameters, QWidget* parent)
         geometry.ScreenHeight = screen->geometry().height();
     }
     LoadSettings(engine_.settings, settingsCandidate, geometry);
-    SetHelpFile(QString::fromStdString(engine_.settings.ProgramDirectory) +
-                QStringLiteral("quarver.hlp"));
+    SetHelpFile(FromText8(engine_.settings.ProgramDirectory) + QStringLiteral("quarver.hlp"));
     SetHintsEnabled(engine_.settings.Main.ShowHints);
     placeWindow();
     int tab = engine_.settings.Main.CurrentTab;
@@ -172,6 +178,7 @@ Ttopwin::~Ttopwin() {
     closeTabForm();
     for (const QPointer<QWidget>& form : retiredForms_)
         delete form.data();
+    reportServer_.SetUnclaimedHandler(nullptr);
     reportServer_.UnregisterWindow(reportHandle_);
     engine_.SetUserInterface(nullptr);
     if (DialogOwner() == this) SetDialogOwner(nullptr);
@@ -181,7 +188,7 @@ Ttopwin::~Ttopwin() {
 void Ttopwin::readParameters(const QStringList& parameters, std::string& settingsCandidate) {
     for (const QString& raw : parameters) {
         const QString parameter = ProgramParameter(raw);
-        const std::string name = parameter.toStdString();
+        const std::string name = ToText8(parameter);
         if (plat::ToLower(plat::ExtractFileExt(name)) == ".qbt") {
             // The name is run as a command line, where a blank would split it.
             StartupCommand = name.find(' ') != std::string::npos ? "\"" + name + "\"" : name;
@@ -324,10 +331,10 @@ void Ttopwin::CreateTabForm(int index) {
         connect(mainForm, &Tmainform::mixerFrameRateRequested, this,
                 [this] { MixerFrameRateRequest = true; });
         connect(mainForm, &Tmainform::runCommandRequested, this,
-                [this](const QString& line) { engine_.RunCommand({}, line.toStdString()); });
+                [this](const QString& line) { engine_.RunCommand({}, ToText8(line)); });
         connect(mainForm, &Tmainform::startProgramRequested, this, [this](const QString& line) {
             // The companion programs lie in the program directory and leave no history.
-            const std::string command = engine_.settings.ProgramDirectory + line.toStdString();
+            const std::string command = engine_.settings.ProgramDirectory + ToText8(line);
             if (!plat::StartProcess(command, engine_.settings.ProgramDirectory))
                 qv::ShowError(QStringLiteral("Error, could not start ") + line);
         });
@@ -418,6 +425,8 @@ void Ttopwin::timerTick() {
 
 int Ttopwin::HandleReport(const plat::ReportRecord& record) {
     if (record.message == plat::kRestoreMessage) {
+        // Once closing has begun (the settings may be written already) the window stays gone.
+        if (closed_) return 0;
         if (isMinimized() || !isVisible()) {
             showNormal();
             raise();
@@ -449,6 +458,20 @@ bool Ttopwin::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void Ttopwin::keyPressEvent(QKeyEvent* event) {
+    // An Esc that no control of the page took (the tab bar has the focus) is the page's own Esc:
+    // on the Main tab it asks to close the program as "E&xit" does.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && currentTabForm_ &&
+        !forwardingEscape_ && !currentTabForm_->isAncestorOf(QApplication::focusWidget())) {
+        forwardingEscape_ = true;
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(currentTabForm_, &escape);
+        forwardingEscape_ = false;
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void Ttopwin::closeEvent(QCloseEvent* event) {
     if (closed_) {
         event->accept();
@@ -476,7 +499,7 @@ void Ttopwin::finishClosing() {
     engine_.settings.Main.Y = pos().y();
     hide();
     if (!SaveSettings(engine_.settings))
-        ShowError(QString::fromStdString(SettingsWriteErrorText(engine_.settings)));
+        ShowError(FromText8(SettingsWriteErrorText(engine_.settings)));
     engine_.settings.RecentCommands.clear();
     engine_.settings.RecentFiles.clear();
     engine_.settings.RecentDirectories.clear();

@@ -87,6 +87,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -115,6 +116,7 @@ private:
     bool firstShow_ = true;
     bool closed_ = false;
     bool terminationRequested_ = false;
+    bool forwardingEscape_ = false;
 };
 
 // The one main window of the program, or null.

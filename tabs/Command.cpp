@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "shell/help.h"
+#include "shell/text8.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -47,13 +48,15 @@ QFont HistoryFont() {
 QStringList ToStringList(const std::vector<std::string>& entries) {
     QStringList list;
     for (const std::string& entry : entries)
-        list.append(QString::fromStdString(entry));
+        list.append(FromText8(entry));
     return list;
 }
 
 } // namespace
 
-// The history box: a view of CommandHistory that follows every change while attached.
+// The history box: a view of CommandHistory that follows every change while attached. It only
+// ever appends and removes lines; each history line is exactly one line of the box, so that the
+// history's counts and the box's stay the same.
 class HistoryBox : public QPlainTextEdit, public HistoryObserver {
 public:
     HistoryBox(CommandHistory& history, QWidget* parent)
@@ -75,27 +78,24 @@ public:
         cursor.beginEditBlock();
         for (std::size_t i = first; i < first + count && i < lines.size(); ++i) {
             if (shown_ > 0) cursor.insertBlock();
-            cursor.insertText(QString::fromStdString(lines[i]));
+            cursor.insertText(FromText8Line(lines[i]));
             ++shown_;
         }
         cursor.endEditBlock();
         FollowEnd();
     }
 
-    void HistoryLastLineChanged() override {
-        if (shown_ == 0 || history_.Empty()) {
-            HistoryReset();
-            return;
-        }
+    void HistoryLineChanged(std::size_t index) override {
+        if (shown_ == 0 || index >= history_.Count()) return;
         QTextCursor cursor(document()->lastBlock());
         cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-        cursor.insertText(QString::fromStdString(history_.LastLine()));
+        cursor.insertText(FromText8Line(history_.Lines()[index]));
         FollowEnd();
     }
 
     void HistoryLinesRemovedFromFront(std::size_t count) override {
         if (count >= shown_) {
-            HistoryReset();
+            HistoryCleared();
             return;
         }
         QTextCursor cursor(document());
@@ -112,7 +112,10 @@ public:
     }
 
     void HistoryReset() override {
-        QStringList lines = ToStringList(history_.Lines());
+        QStringList lines;
+        lines.reserve(static_cast<qsizetype>(history_.Count()));
+        for (const std::string& line : history_.Lines())
+            lines.append(FromText8Line(line));
         setPlainText(lines.join(QLatin1Char('\n')));
         shown_ = history_.Count();
         FollowEnd();
@@ -360,8 +363,8 @@ bool Tcommandform::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Tcommandform::commandtorunChange(const QString& text) {
-    RecallIndex = 0;
-    commandrun->setEnabled(!TrimBlanks(text.toStdString()).empty());
+    engine_.RecallIndex = 0;
+    commandrun->setEnabled(!TrimBlanks(ToText8(text)).empty());
 }
 
 void Tcommandform::commandtorunEnter() {
@@ -370,7 +373,7 @@ void Tcommandform::commandtorunEnter() {
 
 void Tcommandform::commandrunClick() {
     commandtorun->setFocus();
-    const std::string line = commandtorun->text().toStdString();
+    const std::string line = ToText8(commandtorun->text());
     const bool savedFromCommandTab = engine_.FromCommandTab;
     engine_.FromCommandTab = true;
     QPointer<Tcommandform> self(this);
@@ -384,14 +387,15 @@ void Tcommandform::recall(bool up) {
     const auto& recent = engine_.settings.RecentCommands;
     const std::size_t count = recent.size();
     if (count == 0) return;
-    std::size_t shown = RecallIndex < count ? RecallIndex : 0;
-    commandtorun->setText(QString::fromStdString(recent[shown]));
+    uint16_t& recallIndex = engine_.RecallIndex;
+    std::size_t shown = recallIndex < count ? recallIndex : 0;
+    commandtorun->setText(FromText8(recent[shown]));
     commandtorun->selectAll();
     if (up)
         shown = shown + 1 < count ? shown + 1 : 0;
     else
         shown = shown == 0 ? count - 1 : shown - 1;
-    RecallIndex = static_cast<uint16_t>(shown);
+    recallIndex = static_cast<uint16_t>(shown);
 }
 
 void Tcommandform::escapeInField() {
@@ -412,13 +416,13 @@ void Tcommandform::clearHistory() {
 }
 
 void Tcommandform::saveHistoryAs() {
-    QString name = QString::fromStdString(AddBackslash(engine_.settings.CommandDirectory)) +
-                   QStringLiteral("untitled.txt");
+    QString name =
+        FromText8(AddBackslash(engine_.settings.CommandDirectory)) + QStringLiteral("untitled.txt");
     // Until the program has its output file dialog, the name is asked for with the prompt.
     if (!AskText(QStringLiteral("Save Command History:"), QStringLiteral(" Save As: "),
                  QStringLiteral("&Save"), kHelpTopicSaveHistory, name))
         return;
-    const std::string trimmed = TrimBlanks(name.toStdString());
+    const std::string trimmed = TrimBlanks(ToText8(name));
     if (trimmed.empty()) return;
     // A relative name is meant in the command directory, where the dialog started.
     const std::string saved = plat::GetCurrentDir();
@@ -447,7 +451,7 @@ void Tcommandform::recentDirectories() {
                                           kHelpTopicRecentDirectories);
     if (chosen.isEmpty()) return;
     QPointer<Tcommandform> self(this);
-    engine_.RunCommand({}, "CD " + chosen.toStdString());
+    engine_.RunCommand({}, "CD " + ToText8(chosen));
     if (self) commandtorun->setFocus();
 }
 

@@ -4,8 +4,6 @@
 // the tab is open.
 #include <QWidget>
 
-#include <cstdint>
-
 class QAction;
 class QGroupBox;
 class QLineEdit;
@@ -46,9 +44,6 @@ public:
     QMenu* commandmenu;
     QAction* commandmenucmds;
     QAction* commandmenudirs;
-
-    // The position in RecentCommands that Up and Down show next.
-    uint16_t RecallIndex = 0;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -77,4 +77,31 @@ TEST(ProgramTest, StartUpBatchRunsAToolAndTheSettingsAreWrittenAtTermination) {
     EXPECT_NE(ini.find("[QuarvCommand]\r\nDirectory=" + workDir), std::string::npos) << ini;
 }
 
+// A start-up batch that runs itself used to nest runners until the stack overflowed within a few
+// seconds; the program now stops it, goes on running, and still writes its settings when it is
+// ended.
+TEST(ProgramTest, SelfRunningBatchStopsAndTheProgramEndsCleanly) {
+    testsupport::TempDir config;
+    testsupport::TempDir work;
+    work.write("loop.qbt", "cd " + plat::ProgramPath(work.path()) + "\r\nloop\r\n");
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString(config.path()));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QString::fromStdString(testsupport::binDir() + "/quarver"),
+                  {QString::fromStdString(work.file("loop.qbt"))});
+    ASSERT_TRUE(program.waitForStarted());
+    for (int waited = 0; waited < 4000 && program.state() != QProcess::NotRunning; waited += 50)
+        QThread::msleep(50);
+    ASSERT_NE(program.state(), QProcess::NotRunning) << "the program died in the loop";
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(testsupport::exists(config.file("quarver/Quarver.INI")));
+}
+
 } // namespace

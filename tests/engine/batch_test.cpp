@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/engine/enginefixture.h"
@@ -65,6 +66,29 @@ TEST_F(EngineTest, BatchThatCannotBeReadShowsAnError) {
     }
     EXPECT_TRUE(qv::BatchRun::IsBlankLine(" \t\x01"));
     EXPECT_FALSE(qv::BatchRun::IsBlankLine(" \t@"));
+}
+
+// Batch files that play each other would nest runners until the stack overflowed.
+TEST_F(EngineTest, BatchFilesThatPlayEachOtherStopAtTheDepthLimit) {
+    c.write("ping.qbt", "pong\r\necho after pong\r\n");
+    c.write("pong.qbt", "ping\r\n");
+    Run("ping");
+    EXPECT_EQ(ui.batchRuns.size(), static_cast<std::size_t>(qv::kMaxBatchDepth));
+    const auto& lines = Lines();
+    const auto refused = std::find(lines.begin(), lines.end(),
+                                   "  Batch files nested too deeply: ping.qbt was not run.");
+    ASSERT_NE(refused, lines.end());
+    EXPECT_EQ(*(refused - 1), "C:\\> ping") << "the refused line is echoed";
+    // The whole nest ends there: no level runs another line.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "C:\\> echo after pong"), 0);
+    EXPECT_EQ(engine.BatchDepth, 0);
+    EXPECT_EQ(engine.BatchParameters, "");
+
+    // The next batch runs as usual.
+    c.write("fine.qbt", "echo fine\r\n");
+    Run("fine");
+    EXPECT_EQ(LinesFrom(Lines().size() - 3),
+              (std::vector<std::string>{"C:\\> fine.qbt", "C:\\> echo fine", "C:\\> "}));
 }
 
 } // namespace

@@ -20,6 +20,8 @@
 
 #include "engine/batch.h"
 #include "engine/engine.h"
+#include "engine/filecmds.h"
+#include "engine/filecopy.h"
 #include "engine/ui.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -67,6 +69,7 @@ public:
     std::vector<std::string> findPatterns;
     std::vector<std::pair<std::string, std::string>> batchRuns; // name, parameters
     std::vector<std::pair<std::string, std::string>> copies;    // full source, full target
+    std::vector<std::string> copySources; // each source as the command named it, spelling kept
     std::vector<int> tabRequests;
     std::vector<std::string> viewedFiles;
     std::vector<std::string> desktopFiles;
@@ -166,19 +169,22 @@ public:
             ShowError("Error, couldn't load " + fileName);
             return;
         }
-        for (std::size_t i = 0; i < run.Lines().size(); ++i) {
+        for (std::size_t i = 0; i < run.Lines().size() && !run.Stopped(); ++i) {
             if (!qv::BatchRun::IsBlankLine(run.Lines()[i])) run.RunLine(i, batchWindow);
             ProcessPendingEvents();
         }
     }
     // Expands both names as the copy window does, refuses a copy onto itself, then copies the
-    // whole file (or answers the scripted outcome).
+    // whole file (or answers the scripted outcome); the names go back lower-cased.
     qv::CopyOutcome CopyWithProgress(std::string& source, std::string& target) override {
-        source = plat::ToLower(plat::FullPath(source));
-        target = plat::ToLower(plat::FullPath(target));
+        copySources.push_back(source);
+        const std::string from = plat::FullPath(source);
+        const std::string to = qv::ApplyNamePattern(plat::FullPath(target), from);
+        source = plat::ToLower(from);
+        target = plat::ToLower(to);
         Record("CopyWithProgress", source + " -> " + target);
         copies.emplace_back(source, target);
-        if (source == target) {
+        if (qv::IsSameFile(from, to)) {
             ShowError("Error, cannot copy a file onto itself.");
             return qv::CopyOutcome::Failed;
         }
@@ -187,8 +193,8 @@ public:
             copyOutcomes.pop_front();
             return outcome;
         }
-        auto content = plat::ReadWholeFile(source);
-        if (!content || !plat::WriteWholeFile(target, *content)) return qv::CopyOutcome::Failed;
+        auto content = plat::ReadWholeFile(from);
+        if (!content || !plat::WriteWholeFile(to, *content)) return qv::CopyOutcome::Failed;
         return qv::CopyOutcome::Copied;
     }
     void ShowContextHelp() override {

@@ -2,6 +2,7 @@
 // engine with the scripted fake windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -367,6 +368,46 @@ TEST_F(FileCommandTest, TypeOfALongFileKeepsTheHistorySmall) {
     EXPECT_EQ(Lines()[Lines().size() - 2], std::string(200000 - 3 * 65536, 'b'));
     for (const auto& line : Lines())
         EXPECT_LE(line.size(), 65536u);
+}
+
+// Two names may differ by case alone on this host: every command acts on exactly the file whose
+// name matched, while the names still print in lower case.
+TEST_F(FileCommandTest, CommandsActOnTheMatchedFileNotItsNeighbourByCase) {
+    c.write("WORK/Report.txt", "upper");
+    c.write("WORK/report.txt", "lower");
+    c.mkdir("OUT");
+    EXPECT_EQ(Command("copy *.txt \\out").back(), "  2 file(s) copied.  10 bytes copied.");
+    std::vector<std::string> sources = ui.copySources;
+    std::sort(sources.begin(), sources.end());
+    EXPECT_EQ(sources, (Lines_t{"Report.txt", "report.txt"}))
+        << "each file once, not the lower-case one twice";
+
+    EXPECT_EQ(Command("copy Report.txt \\out\\*.bak").back(),
+              "  Copied report.txt to c:\\out\\report.bak");
+    EXPECT_EQ(testsupport::readFile(c.file("OUT/Report.bak")), "upper");
+
+    Run("attr +r Report.txt");
+    EXPECT_EQ(plat::GetFileAttributes("C:\\WORK\\report.txt") & plat::faReadOnly, 0);
+    Run("attr -r Report.txt");
+
+    ui.AnswerYes();
+    EXPECT_EQ(Command("del Report.txt"),
+              (Lines_t{"C:\\WORK> Del Report.txt", "  report.txt was deleted."}));
+    EXPECT_FALSE(testsupport::exists(work("Report.txt")));
+    EXPECT_EQ(testsupport::readFile(work("report.txt")), "lower");
+}
+
+// Ren gives the working directory a new name while the command runs; the command returns to it
+// under that name, also from inside a batch, instead of to a folder that is gone.
+TEST_F(FileCommandTest, RenamingThePickersDirectoryMovesTheWorkingDirectoryAlong) {
+    c.mkdir("PICK");
+    ASSERT_TRUE(plat::SetCurrentDir("C:\\PICK")); // where a file picker left it
+    Run("ren \\pick \\picked");
+    EXPECT_TRUE(plat::SameText(plat::GetCurrentDir(), "C:\\picked")) << plat::GetCurrentDir();
+    c.write("WORK/again.qbt", "ren \\picked \\moved\r\n");
+    Run("again");
+    EXPECT_TRUE(plat::SameText(plat::GetCurrentDir(), "C:\\moved")) << plat::GetCurrentDir();
+    EXPECT_TRUE(engine.OuterProcessDirectories.empty());
 }
 
 } // namespace

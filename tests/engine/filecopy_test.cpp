@@ -93,12 +93,16 @@ TEST_F(CopyTest, SameFileUnderAnotherNameIsRecognised) {
     EXPECT_TRUE(qv::IsSameFile("c:\\clip.avi", "c:\\link.avi"));
     EXPECT_FALSE(qv::IsSameFile("c:\\clip.avi", "c:\\other.avi"));
     EXPECT_FALSE(qv::IsSameFile("c:\\clip.avi", "c:\\new.avi"));
+    // Two names that differ by case alone are two files once both exist.
+    c.write("clip.avi", "neighbour");
+    EXPECT_FALSE(qv::IsSameFile("c:\\Clip.AVI", "c:\\clip.avi"));
 
+    // The spelling is kept: the lower-cased name would now lead to the neighbour.
     std::string source = "\\Clip.AVI";
     std::string target = "c:\\out\\*.*";
     qv::ExpandCopyNames(source, target);
-    EXPECT_EQ(source, "c:\\clip.avi");
-    EXPECT_EQ(target, "c:\\out\\clip.avi");
+    EXPECT_EQ(source, "C:\\Clip.AVI");
+    EXPECT_EQ(target, "C:\\out\\Clip.AVI");
 }
 
 } // namespace

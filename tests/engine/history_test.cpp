@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,11 @@ public:
         for (std::size_t i = first; i < first + count; ++i)
             shown.push_back(history_.Lines()[i]);
     }
-    void HistoryLastLineChanged() override {
+    void HistoryLineChanged(std::size_t index) override {
         events.push_back("last");
         ASSERT_FALSE(shown.empty());
-        shown.back() = history_.Lines().back();
+        EXPECT_EQ(index, shown.size() - 1) << "only the view's last line changes";
+        shown.back() = history_.Lines()[index];
     }
     void HistoryLinesRemovedFromFront(std::size_t count) override {
         events.push_back("removed " + std::to_string(count));
@@ -37,6 +39,13 @@ public:
     void HistoryReset() override {
         events.push_back("reset");
         shown = history_.Lines();
+    }
+    // Characters the view had to add or replace, not counting a reset.
+    std::size_t Written() const {
+        std::size_t n = 0;
+        for (const auto& line : shown)
+            n += line.size();
+        return n;
     }
     void HistoryScrollToCaret() override { events.push_back("scroll"); }
 
@@ -96,7 +105,7 @@ TEST(CommandHistoryTest, TrimmingStopsWhenNoLineIsLeft) {
     EXPECT_EQ(history.TextLength(), 0u);
 }
 
-TEST(CommandHistoryTest, ViewFollowsChangesAndSuspendedUpdatesBecomeOneReset) {
+TEST(CommandHistoryTest, ViewFollowsChangesAndSuspendedUpdatesArriveAsLines) {
     CommandHistory history;
     history.AddLine("before the view");
     RecordingView view(history);
@@ -112,14 +121,16 @@ TEST(CommandHistoryTest, ViewFollowsChangesAndSuspendedUpdatesBecomeOneReset) {
             qv::HistoryUpdateLock inner(history);
             history.AddLine("d");
         }
+        history.AppendToLastLine("!");
         history.TrimHistory(); // no scrolling while suspended
         EXPECT_EQ(view.shown.size(), 3u);
     }
     EXPECT_EQ(view.shown, history.Lines());
     history.Clear();
     EXPECT_TRUE(view.shown.empty());
-    EXPECT_EQ(view.events,
-              (std::vector<std::string>{"reset", "appended 1 2", "last", "reset", "cleared"}));
+    // The suspended run arrives as the lines it added, never as a reset of the whole view.
+    EXPECT_EQ(view.events, (std::vector<std::string>{"reset", "appended 1 2", "last",
+                                                     "appended 3 2", "cleared"}));
 
     // A closed tab hears nothing; the lines are all there when it opens again.
     history.Detach(&view);
@@ -129,6 +140,45 @@ TEST(CommandHistoryTest, ViewFollowsChangesAndSuspendedUpdatesBecomeOneReset) {
     EXPECT_EQ(reopened.shown, (std::vector<std::string>{"while closed"}));
     EXPECT_EQ(view.events.size(), 5u);
     history.Detach(&reopened);
+}
+
+// A long run of output (Type of a big file) while the box is shown: the history stays within its
+// bound however much goes through it, and the box hears only of what is left at the end.
+TEST(CommandHistoryTest, LongSuspendedRunStaysBoundedAndReachesTheViewAsWhatIsLeft) {
+    CommandHistory history;
+    RecordingView view(history);
+    history.ShowPrompt("C:\\WORK");
+    history.Attach(&view);
+    history.AppendToLastLine("type big.txt");
+    std::size_t largest = 0;
+    {
+        qv::HistoryUpdateLock lock(history);
+        for (int i = 0; i < 4000; ++i) {
+            history.AddLine(std::to_string(i) + std::string(1500, 'x'));
+            if (i % 11 == 10) history.TrimHistory();
+            largest = std::max(largest, history.TextLength());
+        }
+        history.TrimHistory();
+    }
+    EXPECT_LE(history.TextLength(), CommandHistory::kMaxTextLength);
+    EXPECT_LT(largest, CommandHistory::kMaxTextLength + 11 * 1510) << "bounded between trims";
+    EXPECT_EQ(history.Lines().back(), "3999" + std::string(1500, 'x'));
+    EXPECT_EQ(view.shown, history.Lines());
+    EXPECT_LE(view.Written(), CommandHistory::kMaxTextLength);
+    EXPECT_EQ(view.events, (std::vector<std::string>{"reset", "last", "removed 1", "appended 0 8"}))
+        << "one removal and one append, not a line at a time";
+}
+
+TEST(CommandHistoryTest, TrimmingGoesOnUntilBackWithinTheLimit) {
+    CommandHistory history;
+    for (int i = 0; i < 20; ++i)
+        history.AddLine(std::string(1498, 'a' + i)); // 1500 with the line break each
+    ASSERT_EQ(history.TextLength(), 30000u);
+    history.TrimHistory();
+    // Two lines would be more than 1000 characters, but the text must be within 12288 again.
+    EXPECT_EQ(history.Count(), 8u);
+    EXPECT_EQ(history.TextLength(), 12000u);
+    EXPECT_EQ(history.Lines().front(), std::string(1498, 'm'));
 }
 
 } // namespace

@@ -142,27 +142,30 @@ TEST_F(EngineTest, ListingTotalPastTwoGigabytes) {
     EXPECT_EQ(Lines()[5].substr(0, 37), "  3,221,225,472 bytes in 4 file(s).  ");
 }
 
-// Counts the times a view of the history had to read it again.
-class ResetCounter : public qv::HistoryObserver {
+// Counts the times a view of the history was brought up to date with new lines, and the times it
+// had to read all of it again.
+class UpdateCounter : public qv::HistoryObserver {
 public:
-    void HistoryLinesAppended(std::size_t, std::size_t) override {}
-    void HistoryLastLineChanged() override {}
+    void HistoryLinesAppended(std::size_t, std::size_t) override { ++updates; }
+    void HistoryLineChanged(std::size_t) override {}
     void HistoryLinesRemovedFromFront(std::size_t) override {}
     void HistoryCleared() override {}
     void HistoryReset() override { ++resets; }
     void HistoryScrollToCaret() override {}
+    int updates = 0;
     int resets = 0;
 };
 
 TEST_F(EngineTest, LongListingUpdatesTheDisplayEveryElevenEntries) {
     for (int i = 0; i < 23; ++i)
         c.write("MANY/f" + std::to_string(100 + i), "x"); // with "." and "..": 25 entries
-    ResetCounter view;
+    UpdateCounter view;
     engine.history.Attach(&view);
     view.resets = 0;
     engine.ListDirectory("many");
     engine.history.Detach(&view);
-    EXPECT_EQ(view.resets, 3); // after the 11th and the 22nd entry, and at the end
+    EXPECT_EQ(view.updates, 3); // after the 11th and the 22nd entry, and at the end
+    EXPECT_EQ(view.resets, 0);
     EXPECT_EQ(engine.history.Count(), 27u);
 }
 
@@ -188,6 +191,7 @@ TEST_F(EngineTest, WindowsAndRequestsOfCommandWords) {
     Run("Edit \"my notes.qbt\"");
     Run("listedit files.lst");
     Run("qrvtune clip.qrv");
+    Run("qrvtune \"\"odd name.qrv\"\""); // the window takes off one pair: the name keeps one
     Run("help");
     Run("find *.TXT");
     Run("whereis d:\\Data\\x.qrv");
@@ -195,13 +199,15 @@ TEST_F(EngineTest, WindowsAndRequestsOfCommandWords) {
     EXPECT_EQ(ui.log,
               (std::vector<std::string>{"OpenTextEditor: ", "OpenTextEditor: my notes.qbt",
                                         "OpenListEditor: files.lst", "OpenAnalysis: clip.qrv",
-                                        "ShowContextHelp", "FindFiles: c:\\work\\*.txt",
-                                        "FindFiles: d:\\data\\x.qrv", "SetTabRequest: 32"}));
+                                        "OpenAnalysis: \"\"odd name.qrv\"\"", "ShowContextHelp",
+                                        "FindFiles: c:\\work\\*.txt", "FindFiles: d:\\data\\x.qrv",
+                                        "SetTabRequest: 32"}));
     EXPECT_EQ(Lines(), (std::vector<std::string>{
                            "C:\\WORK> edit", "C:\\WORK> Edit \"my notes.qbt\"",
                            "C:\\WORK> listedit files.lst", "C:\\WORK> qrvtune clip.qrv",
-                           "C:\\WORK> help", "C:\\WORK> find *.TXT",
-                           "C:\\WORK> whereis d:\\Data\\x.qrv", "C:\\WORK> Exit", "C:\\WORK> "}));
+                           "C:\\WORK> qrvtune \"\"odd name.qrv\"\"", "C:\\WORK> help",
+                           "C:\\WORK> find *.TXT", "C:\\WORK> whereis d:\\Data\\x.qrv",
+                           "C:\\WORK> Exit", "C:\\WORK> "}));
 }
 
 TEST_F(EngineTest, RemarksAndClear) {

@@ -65,6 +65,26 @@ TEST_F(EngineTest, ProgramDirectoryWithBlanksIsQuoted) {
     EXPECT_EQ(line, "\"C:\\Program Files\\Quarver\\QuarvC\" clip.avi /#77");
 }
 
+TEST_F(EngineTest, LongToolLinesRunWholeOrNotAtAll) {
+    // Many files: far past the 255 characters the rest of a line was once cut to, the output
+    // name at the very end.
+    std::string files;
+    for (int i = 0; i < 60; ++i)
+        files += " clip" + std::to_string(i) + ".avi";
+    std::string line = "quarvc" + files + " /Oall.qrv";
+    ASSERT_TRUE(engine.ResolveToolName(line));
+    EXPECT_EQ(line, "C:\\PROG\\QuarvC" + files + " /Oall.qrv /#77")
+        << "the whole line, /O included";
+
+    // Past the platform's limit the line is refused with a clear line, not cut and not started.
+    const std::string huge = "quarvc " + std::string(40000, 'a');
+    EXPECT_FALSE(Run(huge)) << "nothing started, so no report to wait for";
+    EXPECT_EQ(LinesFrom(Lines().size() - 2),
+              (std::vector<std::string>{"  Command line too long: 40,020 characters, at most "
+                                        "32,767 can be run.",
+                                        "C:\\> "}));
+}
+
 TEST_F(EngineTest, UnknownProgramIsEchoedAndNotFound) {
     EXPECT_FALSE(Run("  no_such_program_xq  a  b "));
     EXPECT_FALSE(Run("@no_such_program_xq"));

@@ -24,7 +24,7 @@ TEST(TextUtilTest, SplitFirstWord) {
         {"\"my prog\" a b", "\"my prog\"", "a b"},
         {"\"my prog\"x y", "\"my prog\"", "x y"}, // the closing quote ends the word
         {"\"no closing quote a b", "\"no closing quote a b", ""},
-        {"w " + longRest, "w", std::string(255, 'x')},
+        {"w " + longRest, "w", longRest}, // a long tool line keeps its last arguments
     };
     for (const auto& c : cases) {
         const FirstWord split = qv::SplitFirstWord(c.text);

@@ -186,6 +186,8 @@ TEST_F(BatchRunnerTest, CancellingEndsTheBatchAndTheLateReportStillArrives) {
     EXPECT_EQ(DialogLayer::shown().size(), 1u);
     EXPECT_FALSE(historyHas("echo never"));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // The runner's handle goes with it, even though its tool has not reported (and might never).
+    EXPECT_EQ(window().reportServer().RegisteredWindows(), 1u);
     const std::size_t lines = window().engine().history.Count();
 
     // The tool goes on by itself; what it reports still reaches the history.
@@ -214,6 +216,40 @@ TEST_F(BatchRunnerTest, TerminationStopsAWaitingBatch) {
     ASSERT_TRUE(waitFor([&] { return !window().isVisible(); }));
     EXPECT_TRUE(testsupport::exists(settingsFile()));
     release();
+}
+
+// A batch that plays itself would nest runners until the program died; it stops at the depth
+// limit, and the program goes on with every handle back.
+TEST_F(BatchRunnerTest, BatchThatPlaysItselfStopsAndTheProgramGoesOn) {
+    work_.write("loop.qbt", "loop\r\necho never\r\n");
+    window().engine().RunCommand({}, "loop");
+    EXPECT_TRUE(historyHas("  Batch files nested too deeply: loop.qbt was not run."));
+    EXPECT_FALSE(historyHas("echo never"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(window().reportServer().RegisteredWindows(), 1u);
+    EXPECT_TRUE(DialogLayer::shown().empty());
+    window().engine().RunCommand({}, "echo still here");
+    EXPECT_TRUE(historyHas("echo still here"));
+}
+
+TEST_F(BatchRunnerTest, NoHandleLeftIsAnErrorNotASilentZero) {
+    work_.write("job.qbt", "echo never\r\n");
+    plat::ReportServer& server = window().reportServer();
+    std::vector<plat::WindowHandle> taken;
+    for (plat::WindowHandle handle = 1; handle != 0;) {
+        handle = server.RegisterWindow([](const plat::ReportRecord&) { return 0; });
+        if (handle) taken.push_back(handle);
+    }
+    DialogLayer::queueAnswer(DialogAnswer::Button(1));
+    window().engine().RunCommand({}, "job");
+    for (plat::WindowHandle handle : taken)
+        server.UnregisterWindow(handle);
+    const std::string what = "run the batch file job.qbt: too many windows are waiting for tool "
+                             "reports.";
+    ASSERT_EQ(DialogLayer::shown().size(), 1u);
+    EXPECT_EQ(DialogLayer::shown()[0].message.toStdString(), "Error, cannot " + what);
+    EXPECT_TRUE(historyHas("  Cannot " + what));
+    EXPECT_FALSE(historyHas("echo never"));
 }
 
 } // namespace

@@ -1,12 +1,16 @@
 #include "topwinfixture.h"
 
 #include "engine/textutil.h"
+#include "shell/text8.h"
 #include "tabs/Command.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 using qv::DialogAnswer;
 using qv::DialogLayer;
@@ -209,6 +213,69 @@ TEST_F(CommandTabTest, LongHistoriesAreTrimmedInTheBoxToo) {
     for (const std::string& line : lines)
         expected.append(QString::fromStdString(line));
     EXPECT_EQ(form->commandhistory->toPlainText(), expected.join(QLatin1Char('\n')));
+}
+
+TEST_F(CommandTabTest, RecallGoesOnWhereItWasAfterLeavingTheTab) {
+    window().settings().RecentCommands = {"c0", "c1", "c2"};
+    form->commandtorun->clear();
+    QTest::keyClick(form->commandtorun, Qt::Key_Up);
+    QTest::keyClick(form->commandtorun, Qt::Key_Up);
+    EXPECT_EQ(form->commandtorun->text(), QStringLiteral("c1"));
+    window().SelectTab(0);
+    window().SelectTab(qv::Ttopwin::kCommandTab);
+    form = qobject_cast<qv::Tcommandform*>(window().CurrentTabForm());
+    ASSERT_NE(form, nullptr);
+    QTest::keyClick(form->commandtorun, Qt::Key_Up);
+    EXPECT_EQ(form->commandtorun->text(), QStringLiteral("c2"));
+}
+
+// Each history line is exactly one line of the box, whatever bytes it holds, so that the box and
+// the history trim the same lines.
+TEST_F(CommandTabTest, EveryHistoryLineIsOneBoxLine) {
+    qv::CommandHistory& history = window().engine().history;
+    const std::vector<std::string> odd = {
+        "a\rb",      "two\r\nbreaks", "caf\xE9", "caf\xC3\xA9", "\xE2\x80\xA8sep", "\xC2\x85next",
+        "\f\vfeeds", "\xEF\xB7\x90",  "",        "\x85\xFF",
+    };
+    const auto sameLines = [&]() -> testing::AssertionResult {
+        QTextDocument* document = form->commandhistory->document();
+        const auto& lines = history.Lines();
+        if (document->blockCount() != static_cast<int>(lines.size()))
+            return testing::AssertionFailure()
+                   << document->blockCount() << " box lines, " << lines.size() << " history lines";
+        for (int i = 0; i < document->blockCount(); ++i) {
+            const QTextBlock block = document->findBlockByNumber(i);
+            if (block.text() != qv::FromText8Line(lines[static_cast<std::size_t>(i)]))
+                return testing::AssertionFailure() << "line " << i << " differs";
+            if (block.layout() && block.layout()->lineCount() > 1)
+                return testing::AssertionFailure() << "line " << i << " shows as several";
+        }
+        return testing::AssertionSuccess();
+    };
+    for (const std::string& line : odd)
+        history.AddLine(line);
+    history.AppendToLastLine("\r+");
+    EXPECT_TRUE(sameLines());
+    EXPECT_TRUE(form->commandhistory->toPlainText().contains(QString::fromUtf8("caf\xC3\xA9")));
+    const QString latin1 =
+        form->commandhistory->document()->findBlockByNumber(int(history.Count()) - 8).text();
+    EXPECT_EQ(qv::ToText8(latin1), "caf\xE9") << "a Latin-1 byte is no replacement mark";
+
+    // Trimming takes the same lines from both.
+    for (int i = 0; i < 300; ++i)
+        window().engine().RunCommand({}, "echo " + odd[static_cast<std::size_t>(i) % odd.size()]);
+    EXPECT_TRUE(sameLines());
+
+    // A big file typed while the tab is shown: the box holds what the history holds.
+    std::string text;
+    for (int i = 0; i < 20000; ++i)
+        text += "line " + std::to_string(i) + (i % 3 ? "\r\n" : " with a \r inside\n");
+    const testsupport::TempDir files;
+    const std::string big = files.write("big.txt", text);
+    window().engine().RunCommand({}, "type \"" + programPath(big) + "\"");
+    EXPECT_LE(history.TextLength(), qv::CommandHistory::kMaxTextLength + 400);
+    EXPECT_EQ(history.Lines()[history.Count() - 2], "line 19999");
+    EXPECT_TRUE(sameLines());
 }
 
 } // namespace

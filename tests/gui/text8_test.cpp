@@ -54,4 +54,26 @@ TEST(Text8, TypedTextEncodesAsUtf8) {
     EXPECT_EQ(qv::ToText8(QString(QChar(char16_t(0xD800)))), "?");
 }
 
+TEST(Text8, BoxLinesShowEveryBreakAsASymbol) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        QString shown;
+    } cases[] = {
+        {"carriage return", "a\rb", QString("a") + QChar(char16_t(0x240D)) + "b"},
+        {"line feed", "a\nb", QString("a") + QChar(char16_t(0x240A)) + "b"},
+        {"vertical tab and form feed", "\v\f",
+         QString(QChar(char16_t(0x240B))) + QChar(char16_t(0x240C))},
+        {"next line", "a\xC2\x85", QString("a") + QChar(char16_t(0x2424))},
+        {"line and paragraph separators", "\xE2\x80\xA8\xE2\x80\xA9",
+         QString(QChar(char16_t(0x2424))) + QChar(char16_t(0x2424))},
+        {"the document's frame marks", "\xEF\xB7\x90", QString(QChar::ReplacementCharacter)},
+        {"tab stays", "a\tb", "a\tb"},
+        {"Latin-1 byte stays escaped", "caf\xE9", QString("caf") + QChar(char16_t(0xDCE9))},
+        {"a lone 0x85 byte is no break", "\x85", QString(QChar(char16_t(0xDC85)))},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qv::FromText8Line(c.bytes), c.shown) << c.what;
+}
+
 } // namespace

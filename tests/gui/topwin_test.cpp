@@ -1,5 +1,6 @@
 #include "topwinfixture.h"
 
+#include "analysis/Tune.h"
 #include "tabs/Command.h"
 #include "tabs/Main.h"
 
@@ -8,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 
 using qv::DialogLayer;
@@ -246,21 +248,62 @@ TEST_F(TopwinTest, TerminationClosesAnOpenQuestionAndWritesTheSettings) {
 
 namespace {
 
-TEST_F(TopwinTest, EditorsThatAreNotThereYetSaySo) {
+TEST_F(TopwinTest, TheEditorCommandsAndNewBatchOpenTheEditors) {
+    testsupport::TempDir dir;
+    dir.write("job.qbt", "echo\r\n");
+    dir.write("my clips.lst", "a.avi\r\n");
     Ttopwin& w = open();
+    const std::string at = programPath(dir.path());
     const struct {
         const char* command;
-        const char* message;
-    } cases[] = {{"edit job.qbt", "Error, the text editor is not available yet."},
-                 {"listedit clips.lst", "Error, the list file editor is not available yet."}};
+        const char* caption;
+    } cases[] = {{"edit job", "Quarver Text Editor: job.qbt"},
+                 {"Edit", "Quarver Text Editor: Untitled"},
+                 {"listedit \"my clips.lst\"", "List File Editor - my clips.lst"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
         DialogLayer::reset();
-        w.engine().RunCommand({}, c.command);
+        w.engine().RunCommand(at, c.command);
         ASSERT_EQ(DialogLayer::shown().size(), 1u);
-        EXPECT_EQ(DialogLayer::shown()[0].message, QLatin1String(c.message));
-        EXPECT_EQ(DialogLayer::shown()[0].icon, 2);
+        EXPECT_EQ(DialogLayer::shown()[0].kind, qv::DialogKind::Window);
+        EXPECT_EQ(DialogLayer::shown()[0].caption, QLatin1String(c.caption));
     }
+
+    DialogLayer::reset();
+    w.SelectTab(Ttopwin::kCommandTab);
+    auto* newbatch = formChild<QPushButton>("newbatch");
+    ASSERT_NE(newbatch, nullptr);
+    newbatch->click();
+    ASSERT_EQ(DialogLayer::shown().size(), 1u);
+    EXPECT_EQ(DialogLayer::shown()[0].caption, QStringLiteral("Quarver Text Editor: Untitled"));
+}
+
+TEST_F(TopwinTest, RestoreMessageAfterClosingLeavesTheWindowClosed) {
+    Ttopwin& w = open();
+    w.close();
+    ASSERT_FALSE(w.isVisible());
+    ASSERT_TRUE(testsupport::exists(settingsFile()));
+    plat::ReportRecord restore;
+    restore.message = plat::kRestoreMessage;
+    restore.hasData = false;
+    w.HandleReport(restore);
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(TopwinTest, EveryWindowOfTheProgramHasItsIcon) {
+    open();
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+    qv::Ttunef analysis;
+    EXPECT_FALSE(analysis.windowIcon().isNull());
+}
+
+TEST_F(TopwinTest, EscOnTheTabBarOfTheMainTabAsksToClose) {
+    Ttopwin& w = open();
+    ASSERT_EQ(w.maintab->currentIndex(), 0);
+    w.maintab->tabBar()->setFocus();
+    QTest::keyClick(w.maintab->tabBar(), Qt::Key_Escape);
+    EXPECT_EQ(w.TabRequest(), qv::kTabRequestExit);
+    w.SetTabRequest(qv::kTabRequestIdle);
 }
 
 } // namespace

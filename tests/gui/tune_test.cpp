@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
@@ -453,6 +454,24 @@ TEST_F(TuneTest, KeysOfTheWindow) {
     QTest::keyClick(scroll, Qt::Key_Escape);
     EXPECT_EQ(AnalysisWindow, nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The program may be ended while the load error of a second "qrvtune" is shown; the main window
+// then closes the analysis window, which must go exactly once.
+TEST_F(TuneTest, WindowClosedWhileItsLoadErrorIsShownGoesOnce) {
+    QPointer<Ttunef> first = open(writeFile("clip.qrv", 20));
+    ASSERT_TRUE(first);
+    bool goneDuringTheBox = false;
+    DialogLayer::setInspector([&](QDialog*) {
+        if (AnalysisWindow) AnalysisWindow->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        goneDuringTheBox = first.isNull();
+        return 0;
+    });
+    EXPECT_FALSE(OpenAnalysis(QString::fromStdString(plat::ProgramPath(dir.file("none.qrv")))));
+    EXPECT_TRUE(goneDuringTheBox);
+    EXPECT_EQ(AnalysisWindow, nullptr);
+    ASSERT_EQ(DialogLayer::shown().size(), 1u);
 }
 
 TEST(TxyGraphTest, SeriesLookupAndDenseDrawing) {

@@ -1,3 +1,4 @@
+#include "platform/errors.h"
 #include "platform/report.h"
 #include "support/testsupport.h"
 
@@ -124,6 +125,43 @@ TEST_F(ReportTest, RecordsReachTheirWindowAndGetItsAnswer) {
             EXPECT_EQ(got.text, c.record.text);
         }
     }
+}
+
+TEST_F(ReportTest, HandlesRunOutVisiblyAndComeBackWhenReleased) {
+    plat::ReportServer server;
+    ASSERT_TRUE(server.Listen());
+    std::vector<plat::WindowHandle> handles;
+    for (int i = 0; i < 999; ++i) {
+        handles.push_back(server.RegisterWindow([](const plat::ReportRecord&) { return 1; }));
+        ASSERT_NE(handles.back(), 0u) << i;
+    }
+    plat::ClearLastError();
+    EXPECT_EQ(server.RegisterWindow([](const plat::ReportRecord&) { return 1; }), 0u);
+    EXPECT_NE(plat::LastError(), 0) << "running out is an error, not a silent 0";
+    EXPECT_EQ(server.RegisteredWindows(), 999u);
+
+    const plat::WindowHandle released = handles[500];
+    server.UnregisterWindow(released);
+    const plat::WindowHandle again =
+        server.RegisterWindow([](const plat::ReportRecord&) { return 1; });
+    EXPECT_NE(again, 0u);
+    for (plat::WindowHandle handle : handles)
+        server.UnregisterWindow(handle);
+    server.UnregisterWindow(again);
+    EXPECT_EQ(server.RegisteredWindows(), 0u);
+
+    // A report for a window that has gone reaches the unclaimed handler, when there is one.
+    std::vector<std::string> unclaimed;
+    server.SetUnclaimedHandler([&](const plat::ReportRecord& record) {
+        unclaimed.push_back(record.text);
+        return 1;
+    });
+    Pump pump(server);
+    plat::ReportRecord report;
+    report.text = "late";
+    EXPECT_EQ(plat::SendReport(released, report, 10000), 1);
+    EXPECT_EQ(unclaimed, (std::vector<std::string>{"late"}));
+    EXPECT_EQ(plat::SendReport(released + 1000, report, 10000), -1) << "another instance";
 }
 
 TEST_F(ReportTest, OversizedAndMalformedRecordsAreRefused) {
