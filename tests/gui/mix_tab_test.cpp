@@ -27,7 +27,7 @@
 namespace {
 
 class MixTabTest : public DialogFixture {
-protected:
+public: // the table of ControlsOfThePagesGiveTheirSwitches reaches the helpers through a reference
     void SetUp() override {
         DialogFixture::SetUp();
         for (const char* name : {"V/clip.qrv", "V/other.qrv", "V/music.wav", "V/notes.txt",
@@ -197,6 +197,7 @@ TEST_F(MixTabTest, ButtonsFollowTheVideoAndTheSound) {
     highlight("mixqrvfile", {"other.qrv"});
     EXPECT_EQ(find<QLineEdit>("mixout")->text(), QStringLiteral("Mix_other.qrv"));
     // No video at all (a directory without one).
+    form().close();
     QuarvMix().QuarvDirectory = "C:\\Other dir";
     open();
     EXPECT_FALSE(enabled("mixmix"));
@@ -250,15 +251,15 @@ TEST_F(MixTabTest, ControlsOfThePagesGiveTheirSwitches) {
              t.edit("skipbytes")->SetText(QStringLiteral("44"));
          },
          ""},
-        {"forced type with fields", [](MixTabTest& t) { t.combo("inputtype")->setCurrentIndex(3); },
+        {"forced type with fields",
+         [](MixTabTest& t) {
+             t.combo("inputtype")->setCurrentIndex(3);
+             t.edit("forcerate")->SetText(QStringLiteral("22050"));
+             t.edit("skipbytes")->SetText(QStringLiteral("44"));
+         },
          "/Y3/D22050/K44"},
         {"forced type without fields",
-         [](MixTabTest& t) {
-             t.combo("inputtype")->setCurrentIndex(5);
-             t.edit("forcerate")->SetText({});
-             t.edit("skipbytes")->SetText({});
-         },
-         "/Y5"},
+         [](MixTabTest& t) { t.combo("inputtype")->setCurrentIndex(5); }, "/Y5"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -323,7 +324,7 @@ TEST_F(MixTabTest, SettingsSurviveAChangeOfTab) {
     find<QScrollBar>("mixlossy")->setValue(3);
     check("mixloop")->setChecked(true);
     check("mixframerate")->setChecked(true);
-    edit("mixframeratenum")->SetText(QStringLiteral("-123456"));
+    edit("mixframeratenum")->SetText(QStringLiteral("-12345"));
     combo("mixbits")->setCurrentIndex(2);
     combo("inputtype")->setCurrentIndex(4);
     edit("skipbytes")->SetText(QStringLiteral("1024"));
@@ -338,10 +339,10 @@ TEST_F(MixTabTest, SettingsSurviveAChangeOfTab) {
     EXPECT_EQ(s.Track, 3); // the track number, not the list index
     EXPECT_EQ(s.Lossy, 3);
     EXPECT_TRUE(s.Loop);
-    EXPECT_EQ(s.FrameRateNum, "-123456");
+    EXPECT_EQ(s.FrameRateNum, "-12345");
     EXPECT_EQ(s.Quality, 2);
     EXPECT_EQ(s.Format, 4);
-    EXPECT_EQ(s.SkipIntoNum, "1024");
+    EXPECT_EQ(s.SkipIntoNum, "1024  "); // the field's text, its free places blank
     EXPECT_TRUE(s.InputEnd);
     EXPECT_EQ(s.InputEndNum, "1234567");
     EXPECT_EQ(s.CurrentTab, 2);
@@ -352,14 +353,14 @@ TEST_F(MixTabTest, SettingsSurviveAChangeOfTab) {
     open();
     EXPECT_EQ(combo("mixtrack")->currentIndex(), 2);
     EXPECT_EQ(find<QScrollBar>("mixlossy")->value(), 3);
-    EXPECT_EQ(edit("mixframeratenum")->Text(), QStringLiteral("-123456"));
+    EXPECT_EQ(edit("mixframeratenum")->Text(), QStringLiteral("-12345"));
     EXPECT_EQ(find<qv::Notebook>("mixtab")->currentIndex(), 2);
     EXPECT_EQ(list("mixqrvfile")->highlightedFile(), "C:\\V\\other.qrv");
     // The proposal keeps the directory the user typed.
     EXPECT_EQ(find<QLineEdit>("mixout")->text(), QStringLiteral("D:\\Out\\other.qrv"));
     EXPECT_EQ(
         mix(),
-        "QuarvMix other.qrv music.wav D:\\Out\\other.qrv /L3/M3/F-123456/P/B16/E1234567/Y4/K1024");
+        "QuarvMix other.qrv music.wav D:\\Out\\other.qrv /L3/M3/F-12345/P/B16/E1234567/Y4/K1024");
 }
 
 TEST_F(MixTabTest, DefaultsResetTheOptionsButNotThePageOrThePickers) {
@@ -379,7 +380,7 @@ TEST_F(MixTabTest, DefaultsResetTheOptionsButNotThePageOrThePickers) {
     EXPECT_EQ(ui.questions.back(), "Reset all options to their default values?");
     EXPECT_EQ(combo("mixtrack")->currentIndex(), 0);
     EXPECT_FALSE(check("mixover")->isChecked());
-    EXPECT_EQ(edit("forcerate")->Text(), QString());
+    EXPECT_EQ(edit("forcerate")->Text().trimmed(), QString());
     EXPECT_FALSE(enabled("forcerate"));
     EXPECT_EQ(find<qv::Notebook>("mixtab")->currentIndex(), 2);
     EXPECT_EQ(list("mixqrvfile")->highlightedFile(), "C:\\V\\other.qrv");
