@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 // The text of one section of a settings file, its lines ended by "\n".
@@ -67,14 +70,14 @@ TEST(MixerProgramTest, StoredMixerPageProposesItsOutputAndKeepsItsOptions) {
 
     const std::string mix =
         Section(testsupport::readFile(config.file("quarver/Quarver.INI")), "QuarvMix");
-    for (const std::string& line :
-         {// The missing sound file gave way to the first entry, and with a video and a sound
-          // the output was proposed from the video.
-          "WaveFilename=clip.qrv", "OutputName=Mix_clip.qrv",
-          "OutputBasedOn=" + dir + "\\Mix_clip.qrv",
-          // The options came back from the form as they went in.
-          std::string("Track=3"), std::string("Lossy=4"), std::string("Format=2"),
-          std::string("CurrentTab=1"), std::string("Quality=2"), std::string("Rate=0")})
+    const std::vector<std::string> lines = {
+        // The missing sound file gave way to the first entry, and with a video and a sound
+        // the output was proposed from the video.
+        "WaveFilename=clip.qrv", "OutputName=Mix_clip.qrv",
+        "OutputBasedOn=" + dir + "\\Mix_clip.qrv",
+        // The options came back from the form as they went in.
+        "Track=3", "Lossy=4", "Format=2", "CurrentTab=1", "Quality=2", "Rate=0"};
+    for (const std::string& line : lines)
         EXPECT_NE(mix.find(line + "\n"), std::string::npos) << line << " in\n" << mix;
     EXPECT_NE(mix.find("ForceRate=\"8000  \"\n"), std::string::npos) << mix;
 }
