@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "platform/paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -37,17 +38,6 @@ std::string_view Trim(std::string_view text) {
 
 std::string Trimmed(const std::string& text) {
     return std::string(Trim(text));
-}
-
-// Names compare without regard to (ASCII) case, as everywhere in the program.
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
-        char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i];
-        if (x != y) return false;
-    }
-    return true;
 }
 
 // A line break inside a name or value would turn into new lines of the file on the next read;
@@ -91,41 +81,16 @@ ParsedLine Parse(std::string_view line) {
     return parsed;
 }
 
-// The lines [header, end) of the first section of that name; header is npos when there is none.
-struct SectionRange {
-    size_t header = std::string::npos;
-    size_t end = 0;
-};
-
-SectionRange FindSection(const std::vector<std::string>& lines, const std::string& section) {
-    SectionRange range;
-    std::string_view name = Trim(section);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        ParsedLine parsed = Parse(lines[i]);
-        if (parsed.kind != ParsedLine::Section) continue;
-        if (range.header != std::string::npos) {
-            range.end = i;
-            return range;
-        }
-        if (SameName(parsed.name, name)) range.header = i;
-    }
-    range.end = lines.size();
-    return range;
+std::string LowerName(std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return lower;
 }
 
-// Index of the first line holding the key within a section, or npos.
-size_t FindKey(const std::vector<std::string>& lines, const SectionRange& range,
-               const std::string& key, ParsedLine* found = nullptr) {
-    if (range.header == std::string::npos) return std::string::npos;
-    std::string_view name = Trim(key);
-    for (size_t i = range.header + 1; i < range.end; ++i) {
-        ParsedLine parsed = Parse(lines[i]);
-        if (parsed.kind == ParsedLine::Key && SameName(parsed.name, name)) {
-            if (found) *found = parsed;
-            return i;
-        }
-    }
-    return std::string::npos;
+// Section and key names never hold a line break, so it can join them into one map key.
+std::string KeyOf(std::string_view section, std::string_view key) {
+    return LowerName(section) + '\n' + LowerName(key);
 }
 
 bool IsBareName(const std::string& name) {
@@ -256,6 +221,7 @@ IniFile::IniFile(std::string name) : name_(std::move(name)), hostPath_(ProfileHo
 
 bool IniFile::Load() {
     lines_.clear();
+    index_.valid = false;
     loadFailed_ = false;
     if (hostPath_.empty()) {
         loadFailed_ = true;
@@ -372,10 +338,9 @@ bool IniFile::Save() const {
 
 std::string IniFile::ReadString(const std::string& section, const std::string& key,
                                 const std::string& defaultValue) const {
-    ParsedLine parsed;
     std::string value = defaultValue;
-    if (FindKey(lines_, FindSection(lines_, section), key, &parsed) != std::string::npos) {
-        value = std::string(parsed.value);
+    if (size_t at = FindKey(section, key); at != std::string::npos) {
+        value = std::string(Parse(lines_[at]).value);
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
             value = value.substr(1, value.size() - 2);
     }
@@ -389,7 +354,7 @@ int IniFile::ReadInteger(const std::string& section, const std::string& key,
 }
 
 bool IniFile::HasKey(const std::string& section, const std::string& key) const {
-    return FindKey(lines_, FindSection(lines_, section), key) != std::string::npos;
+    return FindKey(section, key) != std::string::npos;
 }
 
 void IniFile::WriteString(const std::string& section, const std::string& key,
@@ -397,35 +362,110 @@ void IniFile::WriteString(const std::string& section, const std::string& key,
     std::string sectionName = Trimmed(OneLine(section));
     std::string keyName = Trimmed(OneLine(key));
     std::string text = OneLine(value);
-    SectionRange range = FindSection(lines_, sectionName);
-    if (range.header == std::string::npos) {
-        if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
-        lines_.push_back("[" + sectionName + "]");
-        lines_.push_back(keyName + "=" + text);
+    size_t header = 0, end = 0;
+    if (!FindSection(sectionName, header, end)) {
+        if (!lines_.empty() && !Trim(lines_.back()).empty()) InsertLine(lines_.size(), {});
+        InsertLine(lines_.size(), "[" + sectionName + "]");
+        InsertLine(lines_.size(), keyName + "=" + text);
         return;
     }
-    ParsedLine parsed;
-    size_t at = FindKey(lines_, range, keyName, &parsed);
+    size_t at = FindKey(sectionName, keyName);
     if (at != std::string::npos) {
-        // An unchanged value keeps its line as it was, spacing and all.
+        // An unchanged value keeps its line as it was, spacing and all. The name stays, so the
+        // line keeps its place in the index.
+        ParsedLine parsed = Parse(lines_[at]);
         if (parsed.value != Trim(text)) lines_[at] = std::string(parsed.name) + "=" + text;
         return;
     }
-    size_t insert = range.header + 1;
-    for (size_t i = range.header + 1; i < range.end; ++i)
-        if (Parse(lines_[i]).kind == ParsedLine::Key) insert = i + 1;
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insert), keyName + "=" + text);
+    InsertLine(Lookup().sections.at(LowerName(Trim(sectionName))).lastKey + 1,
+               keyName + "=" + text);
 }
 
 void IniFile::EraseSection(const std::string& section) {
     // Every section of that name goes: a second copy would otherwise take the first one's place
     // and bring back what was just erased.
-    for (;;) {
-        SectionRange range = FindSection(lines_, section);
-        if (range.header == std::string::npos) return;
-        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(range.header),
-                     lines_.begin() + static_cast<std::ptrdiff_t>(range.end));
+    size_t header = 0, end = 0;
+    while (FindSection(section, header, end)) {
+        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(header),
+                     lines_.begin() + static_cast<std::ptrdiff_t>(end));
+        index_.valid = false;
     }
+}
+
+const IniFile::Index& IniFile::Lookup() const {
+    if (index_.valid) return index_;
+    index_ = Index{};
+    index_.valid = true;
+    SectionEntry* current = nullptr; // the section the lines belong to, when it is the first
+    std::string currentName;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        ParsedLine parsed = Parse(lines_[i]);
+        if (parsed.kind == ParsedLine::Section) {
+            index_.headers.push_back(i);
+            currentName = LowerName(parsed.name);
+            auto [entry, added] = index_.sections.try_emplace(currentName, SectionEntry{i, i});
+            current = added ? &entry->second : nullptr;
+        } else if (parsed.kind == ParsedLine::Key && current) {
+            index_.keys.try_emplace(currentName + '\n' + LowerName(parsed.name), i);
+            current->lastKey = i;
+        }
+    }
+    return index_;
+}
+
+bool IniFile::FindSection(const std::string& section, size_t& header, size_t& end) const {
+    const Index& index = Lookup();
+    auto found = index.sections.find(LowerName(Trim(section)));
+    if (found == index.sections.end()) return false;
+    header = found->second.header;
+    auto next = std::upper_bound(index.headers.begin(), index.headers.end(), header);
+    end = next == index.headers.end() ? lines_.size() : *next;
+    return true;
+}
+
+size_t IniFile::FindKey(const std::string& section, const std::string& key) const {
+    if (section.find('\n') != std::string::npos || key.find('\n') != std::string::npos)
+        return std::string::npos; // no name read from a line holds one
+    const Index& index = Lookup();
+    auto found = index.keys.find(KeyOf(Trim(section), Trim(key)));
+    return found == index.keys.end() ? std::string::npos : found->second;
+}
+
+// Inserts one line and keeps the index up to date where that is simple: a key line inside a
+// section, or a section line at the end. Anything else builds the index again on the next lookup.
+void IniFile::InsertLine(size_t at, std::string line) {
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+    if (!index_.valid) return;
+    if (at + 1 < lines_.size()) { // lines moved down
+        for (size_t& header : index_.headers)
+            if (header >= at) ++header;
+        for (auto& [name, entry] : index_.sections) {
+            if (entry.header >= at) ++entry.header;
+            if (entry.lastKey >= at) ++entry.lastKey;
+        }
+        for (auto& [name, line] : index_.keys)
+            if (line >= at) ++line;
+    }
+    ParsedLine parsed = Parse(lines_[at]);
+    if (parsed.kind == ParsedLine::Other) return;
+    if (parsed.kind == ParsedLine::Section) {
+        if (at + 1 < lines_.size()) {
+            index_.valid = false; // it takes over the lines below it
+            return;
+        }
+        index_.headers.push_back(at);
+        index_.sections.try_emplace(LowerName(parsed.name), SectionEntry{at, at});
+        return;
+    }
+    auto owner = std::upper_bound(index_.headers.begin(), index_.headers.end(), at);
+    if (owner == index_.headers.begin()) return; // before any section: no key of one
+    const size_t header = *(owner - 1);
+    const std::string sectionName = LowerName(Parse(lines_[header]).name);
+    SectionEntry& entry = index_.sections.at(sectionName);
+    if (entry.header != header) return; // a later copy of the section: never read
+    auto [found, added] = index_.keys.try_emplace(sectionName + '\n' + LowerName(parsed.name), at);
+    if (!added && found->second > at) found->second = at;
+    entry.lastKey = std::max(entry.lastKey, at);
 }
 
 int ReadIntegerText(const std::string& text, int defaultValue) {

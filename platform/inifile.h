@@ -6,7 +6,9 @@
 // section, a new section to the end of the file; CRLF written, CRLF or LF read.
 //
 // A name without a directory part lies in the "Windows directory" (WindowsDirectory()).
+#include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace plat {
@@ -39,10 +41,31 @@ public:
     const std::string& Name() const { return name_; }
 
 private:
+    // Where the sections and keys lie, so that a lookup does not read the whole file again: the
+    // settings read and write hundreds of keys, and a damaged file may have millions of lines.
+    // Built on first use; kept up to date by the writes, or dropped and built again.
+    struct SectionEntry {
+        std::size_t header;  // the line of the first section of its name
+        std::size_t lastKey; // its last key line, or the header when it has none
+    };
+    struct Index {
+        bool valid = false;
+        std::vector<std::size_t> headers;                       // every section line, in order
+        std::unordered_map<std::string, SectionEntry> sections; // by lower-case name
+        std::unordered_map<std::string, std::size_t> keys;      // section "\n" key, lower case
+    };
+    const Index& Lookup() const;
+    // The lines [header, end) of the first section of that name; false when there is none.
+    bool FindSection(const std::string& section, std::size_t& header, std::size_t& end) const;
+    // The first line holding the key in the first section of that name, or npos.
+    std::size_t FindKey(const std::string& section, const std::string& key) const;
+    void InsertLine(std::size_t at, std::string line);
+
     std::string name_;
     std::string hostPath_;
     std::vector<std::string> lines_; // as read, without line ends
     bool loadFailed_ = false;        // an unreadable file is never overwritten
+    mutable Index index_;
 };
 
 // The integer reading rule alone, for values that arrive as text.

@@ -1,5 +1,6 @@
 #include "shell/filepicker.h"
 
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -402,6 +403,10 @@ void FileList::keyboardSearch(const QString& search) {
 void FileList::keyPressEvent(QKeyEvent* event) {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         event->modifiers() == Qt::NoModifier) {
+        if (!enterOpens_) {
+            event->ignore();
+            return;
+        }
         const std::string name = HighlightedFile(*this);
         if (!name.empty()) emit opened(name);
         return;
@@ -453,6 +458,8 @@ void FilterBox::setFilter(const std::string& filterList) {
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
         addItem(parts[i]);
     if (count() > 0) setCurrentIndex(0);
+    // The box is narrow on the forms; its list opens wide enough for the whole names.
+    view()->setMinimumWidth(view()->sizeHintForColumn(0) + 8);
 }
 
 void FilterBox::SetItemIndex(int index) {

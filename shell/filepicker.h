@@ -123,6 +123,9 @@ public:
     void setMultiSelect(bool multi);
     // Hidden and system files listed too (the output file dialog's list).
     void setListsHiddenFiles(bool hidden);
+    // Whether Enter views the highlighted file (the tabs) or is left to the window's default
+    // button (the file dialogs).
+    void setEnterOpens(bool opens) { enterOpens_ = opens; }
 
     // The highlighted file (full name) and all highlighted files.
     std::string highlightedFile() const { return HighlightedFile(*this); }
@@ -178,6 +181,7 @@ private:
     std::string mask_ = "*.*";
     bool multiSelect_ = false;
     bool listsHidden_ = false;
+    bool enterOpens_ = true;
     std::vector<std::string> names_;
     QPointer<DirectoryList> directoryList_;
     QPointer<FilterBox> filterBox_;

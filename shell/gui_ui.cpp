@@ -1,5 +1,8 @@
 #include "shell/gui_ui.h"
 
+#include "platform/paths.h"
+#include "platform/process.h"
+
 #include "analysis/Tune.h"
 #include "dialogs/Batch.h"
 #include "dialogs/Copyf.h"
@@ -130,8 +133,39 @@ bool GuiUserInterface::ShowGraphicsFile(const std::string& fileName) {
     return qv::ShowGraphicsFile(FromText8(fileName));
 }
 
-bool GuiUserInterface::OpenWithDesktop(const std::string&, const std::string&) {
-    return false;
+namespace {
+
+// One argument for the platform's command-line splitting: in double quotes, with backslashes
+// before a quote doubled and the quote itself escaped.
+std::string QuoteArgument(const std::string& text) {
+    std::string quoted = "\"";
+    size_t backslashes = 0;
+    for (const char ch : text) {
+        if (ch == '\\') {
+            ++backslashes;
+            continue;
+        }
+        if (ch == '"') {
+            quoted.append(backslashes * 2 + 1, '\\');
+            quoted += '"';
+        } else {
+            quoted.append(backslashes, '\\');
+            quoted += ch;
+        }
+        backslashes = 0;
+    }
+    quoted.append(backslashes * 2, '\\');
+    return quoted + "\"";
+}
+
+} // namespace
+
+bool GuiUserInterface::OpenWithDesktop(const std::string& fileName, const std::string& directory) {
+    // The desktop's opener serves for both the "play" verb and the default one. It is started
+    // detached and without a shell; when it is missing nothing is shown.
+    const std::string host = plat::HostPath(fileName);
+    if (host.empty()) return false;
+    return plat::StartProcess("xdg-open " + QuoteArgument(host), directory);
 }
 
 std::string GuiUserInterface::NewListFile(const std::string& directory,

@@ -16,6 +16,7 @@
 #include "tabs/Main.h"
 #include "tabs/Mix.h"
 #include "tabs/Placeholder.h"
+#include "tabs/Play.h"
 #include "tabs/Quarv.h"
 
 #include <QApplication>
@@ -346,6 +347,9 @@ void Ttopwin::CreateTabForm(int index) {
         break;
     case 2:
         form = new Tmixform(engine_);
+        break;
+    case 3:
+        form = new Tplayform(engine_);
         break;
     case kCommandTab:
         form = new Tcommandform(engine_);

@@ -1,5 +1,7 @@
 #include "tabs/Command.h"
 
+#include "dialogs/Out.h"
+
 #include "dialogs/List.h"
 #include "dialogs/Mess.h"
 #include "dialogs/str.h"
@@ -329,6 +331,9 @@ bool Tcommandform::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == commandhistory) {
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
+            // The box acts on the release of Esc; only a press it saw itself counts, so the
+            // release of an Esc that closed a dialog opened from here does not leave the page.
+            if (key->key() == Qt::Key_Escape) escapePressed_ = !key->isAutoRepeat();
             if (key->modifiers() == Qt::ControlModifier) {
                 switch (key->key()) {
                 case Qt::Key_PageDown:
@@ -356,7 +361,12 @@ bool Tcommandform::eventFilter(QObject* watched, QEvent* event) {
             }
         } else if (event->type() == QEvent::KeyRelease) {
             auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Escape && !key->isAutoRepeat()) requestMainTab();
+            if (key->key() == Qt::Key_Escape && !key->isAutoRepeat() && escapePressed_) {
+                escapePressed_ = false;
+                requestMainTab();
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            escapePressed_ = false;
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -416,20 +426,18 @@ void Tcommandform::clearHistory() {
 }
 
 void Tcommandform::saveHistoryAs() {
-    QString name =
+    OutputFileRequest request;
+    request.caption = QStringLiteral("Save Command History:");
+    request.groupCaption = QStringLiteral(" Save As: ");
+    request.okCaption = QStringLiteral("&Save");
+    request.filterList = QStringLiteral("Text files (*.Txt)|*.TXT|All files (*.*)|*.*");
+    request.helpTopic = kHelpTopicSaveHistory;
+    request.suggestion =
         FromText8(AddBackslash(engine_.settings.CommandDirectory)) + QStringLiteral("untitled.txt");
-    // Until the program has its output file dialog, the name is asked for with the prompt.
-    if (!AskText(QStringLiteral("Save Command History:"), QStringLiteral(" Save As: "),
-                 QStringLiteral("&Save"), kHelpTopicSaveHistory, name))
-        return;
-    const std::string trimmed = TrimBlanks(ToText8(name));
-    if (trimmed.empty()) return;
-    // A relative name is meant in the command directory, where the dialog started.
-    const std::string saved = plat::GetCurrentDir();
-    plat::SetCurrentDir(engine_.settings.CommandDirectory);
-    const std::string full = plat::FullPath(StripQuotes(trimmed));
-    plat::SetCurrentDir(saved);
-    if (full.empty() || !plat::WriteWholeFile(full, engine_.history.Text()))
+    request.owner = this;
+    const QString chosen = ChooseOutputFile(request);
+    if (chosen.isEmpty()) return;
+    if (!plat::WriteWholeFile(ToText8(chosen), engine_.history.Text()))
         ShowError(QStringLiteral("Error: could not save command history."));
 }
 

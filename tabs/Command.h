@@ -66,6 +66,8 @@ private:
     Engine& engine_;
     HistoryBox* box_;
     bool firstEntry_ = true;
+    // Esc was pressed in the history box (it acts on the release).
+    bool escapePressed_ = false;
 };
 
 } // namespace qv

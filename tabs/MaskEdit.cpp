@@ -119,23 +119,23 @@ void MaskEdit::SetText(const QString& text) {
         setText(text);
         return;
     }
-    QString shown;
+    // One character of the text per place, literals standing for themselves; the field refuses
+    // what a place does not accept and leaves its blank there. Places after the text stay blank
+    // (a blank given to a place that takes any character would be taken as a character).
+    QString fill;
     int t = 0;
+    int filled = 0;
     for (const Place& place : places_) {
+        if (t >= text.size()) break;
         if (place.literal) {
-            shown += place.character;
-            if (t < text.size() && text[t] == place.character) ++t;
+            fill += place.character;
+            if (text[t] == place.character) ++t;
             continue;
         }
-        shown += t < text.size() ? text[t++] : blank_;
+        fill += text[t++];
+        filled = static_cast<int>(fill.size());
     }
-    // The field puts every character into the place it belongs to and refuses what the place does
-    // not accept, leaving the blank there.
-    QString fill;
-    for (int k = 0; k < places_.size(); ++k)
-        fill += places_[k].literal ? places_[k].character
-                                   : (shown[k] == blank_ ? QChar(' ') : shown[k]);
-    setText(fill);
+    setText(fill.left(filled));
 }
 
 } // namespace qv

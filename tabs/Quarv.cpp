@@ -10,6 +10,7 @@
 #include "engine/textutil.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "shell/filepicker.h"
 #include "shell/help.h"
 #include "shell/text8.h"
 #include "shell/topwin.h"
@@ -174,6 +175,10 @@ Tquarvform::Tquarvform(Engine& engine, QWidget* parent)
 
     expertPage_->quarvframeinfo->installEventFilter(this);
 
+    form_->quarvfilter->setFilter(kQuarvFilter);
+    form_->quarvfile->setMultiSelect(true);
+    connect(form_->quarvfile, &qv::FileList::changed, this, &Tquarvform::quarvfileChange);
+
     FormCreate();
 }
 
@@ -181,6 +186,10 @@ Tquarvform::~Tquarvform() = default;
 
 Quarv& Tquarvform::settings() const {
     return engine_.settings.Quarv;
+}
+
+FileListView& Tquarvform::FileList() const {
+    return *form_->quarvfile;
 }
 
 void Tquarvform::FormCreate() {
@@ -192,8 +201,9 @@ void Tquarvform::FormCreate() {
     expertPage_->quarvframeinfo->setPlainText(lines.join(QLatin1Char('\n')));
     form_->quarvout->setText(Q8(s.OutputName));
 
-    // The file picker comes back where the user left it; without one nothing is highlighted.
-    quarvfileChange();
+    // The picker comes back where the user left it and proposes an output name once.
+    InitFilePicker(engine_, form_->quarvfile, form_->quarvdir, form_->quarvdrive,
+                   form_->quarvfilter, s.Filter, s.Directory, s.Filename);
 
     ++pageGuard_;
     form_->quarvtab->setCurrentIndex(s.CurrentTab < form_->quarvtab->count() ? s.CurrentTab : 0);
@@ -256,6 +266,8 @@ void Tquarvform::FormClose() {
     constexpr size_t kMaxFrameLines = 257;
     if (engine_.settings.FrameSpecificLines.size() > kMaxFrameLines)
         engine_.settings.FrameSpecificLines.resize(kMaxFrameLines);
+    SaveFilePicker(form_->quarvfile, s.Directory, s.Filename);
+    s.Filter = static_cast<uint8_t>(std::max(0, form_->quarvfilter->currentIndex()));
 
     s.OutputName = T8(form_->quarvout->text());
     s.RegularCompressType = static_cast<uint8_t>(quarvPage_->regcomptype->currentIndex());
@@ -331,14 +343,14 @@ bool Tquarvform::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Tquarvform::RefreshFileLists() {
-    if (fileList_) RefreshFileList(engine_, *fileList_, {});
+    RefreshFileList(engine_, FileList(), {});
 }
 
 void Tquarvform::quarvfileChange() {
     if (engine_.FileListBusy > 0) return;
-    if (fileList_ && !HighlightedFiles(*fileList_).empty()) {
+    if (!HighlightedFiles(FileList()).empty()) {
         form_->quarvquarv->setEnabled(true);
-        SuggestOutputName(*fileList_, settings().OutputBasedOn, form_->quarvout,
+        SuggestOutputName(FileList(), settings().OutputBasedOn, form_->quarvout,
                           OutputTypeExtension(settings().OutputType), kPrefix);
     } else {
         form_->quarvquarv->setEnabled(false);
@@ -364,7 +376,7 @@ std::string Tquarvform::SwitchBlock() const {
     const std::string palette = T8(p->palname->text());
     const bool paletteFile = !TrimBlanks(palette).empty() &&
                              plat::ToLower(palette).find("input file") == std::string::npos;
-    const std::string directory = fileList_ ? fileList_->Directory() : std::string();
+    const std::string directory = FileList().Directory();
 
     // The pieces in the order QuarvC expects them.
     const std::string pieces[] = {
@@ -407,7 +419,6 @@ std::string Tquarvform::SwitchBlock() const {
 }
 
 void Tquarvform::quarvquarvClick() {
-    if (!fileList_) return;
     // The Expert lines go to a file of their own; one that cannot be written drops its switch.
     std::string frameFile;
     const QString expert = expertPage_->quarvframeinfo->toPlainText();
@@ -428,15 +439,15 @@ void Tquarvform::quarvquarvClick() {
     request.prefix = kPrefix;
     request.lastInput = settings().OutputBasedOn;
     request.platformKind = PlatformKind;
-    const std::string filePart = ProcessSelection(engine_, *fileList_, request);
+    const std::string filePart = ProcessSelection(engine_, FileList(), request);
     if (filePart.empty()) return;
 
-    const std::string directory = fileList_->Directory();
+    const std::string directory = FileList().Directory();
     const std::string frameSwitch =
         TextSwitch('@', !frameFile.empty(), "*" + ResolveFileArg(frameFile, directory));
     engine_.RunCommand(directory,
                        std::string(kTool) + " " + filePart + " " + switches + frameSwitch);
-    engine_.AddRecentFile(CurrentFileName(*fileList_));
+    engine_.AddRecentFile(CurrentFileName(FileList()));
     engine_.AddRecentFile(T8(form_->quarvout->text()));
 }
 
@@ -599,11 +610,9 @@ void Tquarvform::browsepalClick() {
     InputFileRequest request;
     request.caption = QStringLiteral("Use the palette from:");
     request.filterList = QLatin1String(kQuarvFilter);
-    if (fileList_) {
-        const std::string current = CurrentFileName(*fileList_);
-        request.start =
-            Q8(!current.empty() ? current : AddBackslash(fileList_->Directory()) + "untitled");
-    }
+    const std::string current = CurrentFileName(FileList());
+    request.start =
+        Q8(!current.empty() ? current : AddBackslash(form_->quarvdir->Directory()) + "untitled");
     const InputFileChoice choice = ChooseInputFile(request);
     if (!choice.name.isEmpty()) palettePage_->palname->setText(choice.name);
 }

@@ -37,8 +37,8 @@ public:
     // The switch block of the command line from the controls as they stand (without the frame
     // settings switch, which needs its file).
     std::string SwitchBlock() const;
-    // The file list the action works on; null while the form has none.
-    FileListView* FileList() const { return fileList_; }
+    // The file list the action works on (`quarvfile`).
+    FileListView& FileList() const;
 
     // The type menu and its items, in the order of the output types, then the two flags.
     QMenu* typemenu;
@@ -89,7 +89,6 @@ private:
     std::unique_ptr<Ui::QuarvFramePage> framePage_;
     std::unique_ptr<Ui::QuarvSoundPage> soundPage_;
     std::unique_ptr<Ui::QuarvExpertPage> expertPage_;
-    FileListView* fileList_ = nullptr;
     int amountGuard_ = 0;
     int pageGuard_ = 0;
     bool closed_ = false;

@@ -12,6 +12,8 @@ RateCombo::RateCombo(QWidget* parent) : QComboBox(parent), timer_(new QTimer(thi
     timer_->setObjectName(QStringLiteral("Timer1"));
     timer_->setInterval(1);
     timer_->setSingleShot(false);
+    // Enter in a typed rate keeps it typed: it never becomes an entry of the list.
+    setInsertPolicy(QComboBox::NoInsert);
 }
 
 int RateCombo::typedEntry() const {
@@ -28,6 +30,8 @@ void RateCombo::TimerFired() {
     if (index >= 0 && index == typedEntry()) {
         ready_ = false;
         setEditable(true);
+        // A rate is typed, not completed from the entries' captions.
+        setCompleter(nullptr);
         setCurrentIndex(-1);
         setEditText(QString());
         ready_ = true;

@@ -202,6 +202,29 @@ TEST(LoadRateSeriesTest, HugeClaimedCountAllocatesOnlyForWhatIsThere) {
     EXPECT_LT(s.averageValues.capacity(), 1024u);
 }
 
+// Memory follows the frames the file holds, not the header's claim: a 200-byte file claiming
+// 2^31-1 frames, and a table that really holds ten million.
+TEST(LoadRateSeriesTest, MemoryFollowsTheFramesPresent) {
+    TempDir dir;
+    const std::string small = QrvBytes(40, std::vector<int32_t>(24, 9), INT32_MAX);
+    ASSERT_EQ(small.size(), 200u);
+    RateSeries claimed = Load(dir, small, true);
+    EXPECT_EQ(claimed.headerFrameCount, INT32_MAX);
+    EXPECT_EQ(claimed.frameCount, 24);
+    EXPECT_LT(claimed.frameValues.capacity(), 1024u);
+    EXPECT_LT(claimed.averageValues.capacity(), 1024u);
+
+    constexpr size_t kFrames = 10'000'000;
+    std::string big = QrvBytes(40, {}, static_cast<int32_t>(kFrames));
+    big.resize(104 + 4 * kFrames, '\x01');
+    RateSeries s = Load(dir, big, false);
+    ASSERT_EQ(s.frameCount, static_cast<int32_t>(kFrames));
+    EXPECT_EQ(s.frameValues.back(), 0x01010101);
+    // Reserved once for what is there: no doubling on the way.
+    EXPECT_LE(s.frameValues.capacity(), kFrames + kFrames / 100);
+    EXPECT_LE(s.averageValues.capacity(), kFrames + kFrames / 100);
+}
+
 TEST(ScaleTopTest, Rows) {
     struct Case {
         double maximum, level;

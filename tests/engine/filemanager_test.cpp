@@ -2,6 +2,8 @@
 // controls over real temporary drives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -192,6 +194,295 @@ TEST_F(ViewFileTest, GoesByExtension) {
     EXPECT_EQ(ui.viewedFiles.back(), "C:\\work\\song.mid");
     ASSERT_EQ(ui.desktopFiles.size(), 1u);
     EXPECT_EQ(ui.desktopFiles.back(), "C:\\work\\song.mid");
+}
+
+class FileMenuTest : public PickerTest {
+protected:
+    void SetUp() override {
+        PickerTest::SetUp();
+        c.write("work/my clip.avi", "m");
+        manager.AttachFileMenus(Picker());
+        dirs.SetDirectory("C:\\work");
+        files.SetMask("*.*");
+        ui.commandTabShown = true;
+    }
+    // Whether the command line was run as given (the recent commands keep it verbatim).
+    bool Ran(const std::string& command) const {
+        const auto& recent = engine.settings.RecentCommands;
+        return std::find(recent.begin(), recent.end(), command) != recent.end();
+    }
+};
+
+TEST_F(FileMenuTest, CommandsRefuseWithoutAHighlight) {
+    using Command = void (qv::FileManager::*)();
+    const std::vector<Command> fileCommands = {
+        &qv::FileManager::FileView,       &qv::FileManager::FileCopy,
+        &qv::FileManager::FileRename,     &qv::FileManager::FileDelete,
+        &qv::FileManager::FileAttributes, &qv::FileManager::FileProperties,
+        &qv::FileManager::FileCreateList};
+    files.Highlight({});
+    for (Command command : fileCommands)
+        (manager.*command)();
+    EXPECT_EQ(ui.errors,
+              std::vector<std::string>(fileCommands.size(), "Error, you must highlight a file."));
+    // A focused entry that is not selected is not highlighted either.
+    ui.errors.clear();
+    files.focused = 0;
+    manager.FileCopy();
+    EXPECT_EQ(ui.errors, std::vector<std::string>{"Error, you must highlight a file."});
+
+    ui.errors.clear();
+    dirs.highlighted.clear();
+    for (Command command :
+         {&qv::FileManager::DirectoryMake, &qv::FileManager::DirectoryRename,
+          &qv::FileManager::DirectoryRemove, &qv::FileManager::DirectoryProperties})
+        (manager.*command)();
+    EXPECT_EQ(ui.errors, std::vector<std::string>(4, "Error, no directory is highlighted."));
+    EXPECT_TRUE(host.questions.empty());
+    EXPECT_TRUE(host.attributesShown.empty());
+}
+
+TEST_F(FileMenuTest, CopyOfThreeHighlightedFilesIsRefused) {
+    FakeFileList multi(engine, true);
+    multi.SetDirectory("C:\\work");
+    multi.Highlight({"a.avi", "b.avi", "c.avi"});
+    manager.MakeCurrent(&multi);
+    manager.FileCopy();
+    manager.FileRename();
+    EXPECT_EQ(ui.errors,
+              std::vector<std::string>(
+                  2, "Error, only one file can be copied, renamed, or moved at a time."));
+    EXPECT_TRUE(host.questions.empty());
+}
+
+TEST_F(FileMenuTest, CopyAndRenameAskTheOutputDialogThenRunTheCommand) {
+    struct Case {
+        bool rename;
+        std::string source;
+        std::string answer;
+        std::string command;
+        std::string highlighted;
+    };
+    const std::vector<Case> cases = {
+        {false, "b.avi", "C:\\WORK\\b copy.avi", "Copy b.avi \"b copy.avi\"", "b copy.avi"},
+        {false, "my clip.avi", "D:\\my clip.avi", "Copy \"my clip.avi\" \"D:\\my clip.avi\"",
+         "my clip.avi"},
+        {true, "my clip.avi", "C:\\work\\clip.avi", "Ren \"my clip.avi\" clip.avi", "clip.avi"},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.command);
+        host.questions.clear();
+        files.Reread();
+        files.Highlight({t.source});
+        host.outputAnswer = t.answer;
+        (t.rename ? manager.FileRename() : manager.FileCopy());
+        ASSERT_EQ(host.questions.size(), 1u);
+        const qv::OutputFileQuestion& q = host.questions[0];
+        EXPECT_EQ(q.caption, t.rename ? "Rename or Move a File" : "Copy a File");
+        EXPECT_EQ(q.groupCaption,
+                  std::string(t.rename ? " Rename " : " Copy ") + t.source + " to: ");
+        EXPECT_EQ(q.okCaption, t.rename ? "&Rename" : "C&opy");
+        EXPECT_EQ(q.acceptExisting, t.rename);
+        EXPECT_EQ(q.helpTopic, t.rename ? 1089 : 1091);
+        EXPECT_EQ(q.suggestion, "C:\\work\\" + t.source);
+        EXPECT_EQ(q.fileList, &files);
+        EXPECT_TRUE(Ran(t.command)) << engine.history.Text();
+        EXPECT_EQ(files.FocusedName(), t.highlighted);
+    }
+    EXPECT_TRUE(plat::FileExists("C:\\work\\b copy.avi"));
+    EXPECT_TRUE(plat::FileExists("D:\\my clip.avi"));
+    EXPECT_TRUE(plat::FileExists("C:\\work\\clip.avi"));
+    EXPECT_FALSE(plat::FileExists("C:\\work\\my clip.avi"));
+
+    // Cancelled: nothing runs.
+    const std::string before = engine.history.Text();
+    host.outputAnswer.clear();
+    files.Highlight({"a.avi"});
+    manager.FileCopy();
+    EXPECT_EQ(engine.history.Text(), before);
+}
+
+TEST_F(FileMenuTest, DeleteNamesTheBareFileUnquoted) {
+    files.Highlight({"my clip.avi"});
+    ui.AnswerYes();
+    manager.FileDelete();
+    EXPECT_TRUE(Ran("Del my clip.avi")) << engine.history.Text();
+    EXPECT_EQ(ui.questions, std::vector<std::string>{"Delete the file: my clip.avi ?"});
+    EXPECT_FALSE(plat::FileExists("C:\\work\\my clip.avi"));
+    // The highlight stays at the same position: the entry that moved up into it.
+    EXPECT_EQ(files.FocusedName(), "notes.txt");
+}
+
+TEST_F(FileMenuTest, AttributesRunAttribWithTheSwitchText) {
+    EXPECT_EQ(qv::AttributeSwitches(0x21), " +R -H -S +A");
+    EXPECT_EQ(qv::AttributeSwitches(0x20), " -R -H -S +A");
+    EXPECT_EQ(qv::AttributeSwitches(0x06), " -R +H +S -A");
+
+    ASSERT_TRUE(
+        plat::SetFileAttributes("C:\\work\\my clip.avi", plat::faReadOnly | plat::faArchive));
+    files.Highlight({"my clip.avi"});
+    host.attributesAnswer = plat::faArchive;
+    manager.FileAttributes();
+    EXPECT_EQ(host.attributesShown, std::vector<int>{0x21});
+    EXPECT_TRUE(Ran("Attrib \"my clip.avi\" -R -H -S +A")) << engine.history.Text();
+    EXPECT_EQ(plat::GetFileAttributes("C:\\work\\my clip.avi"), 0x20);
+    EXPECT_EQ(files.FocusedName(), "my clip.avi");
+
+    // An unchanged byte runs nothing.
+    const std::string before = engine.history.Text();
+    host.attributesAnswer = -1;
+    manager.FileAttributes();
+    EXPECT_EQ(engine.history.Text(), before);
+}
+
+TEST_F(FileMenuTest, PropertiesAndListFile) {
+    files.Highlight({"my clip.avi"});
+    manager.FileProperties();
+    EXPECT_TRUE(Ran("QrvInfo \"my clip.avi\"")) << engine.history.Text();
+    EXPECT_EQ(engine.settings.RecentFiles.front(), "c:\\work\\my clip.avi");
+
+    FakeFileList multi(engine, true);
+    multi.SetDirectory("C:\\work");
+    multi.Highlight({"a.avi", "c.avi"});
+    manager.MakeCurrent(&multi);
+    manager.FileCreateList();
+    ASSERT_EQ(ui.newLists.size(), 1u);
+    EXPECT_EQ(ui.newLists[0].first, "C:\\work");
+    EXPECT_EQ(ui.newLists[0].second, (std::vector<std::string>{"a.avi", "c.avi"}));
+}
+
+TEST_F(FileMenuTest, SwitchToAFileFindAndRecent) {
+    struct Case {
+        std::string typed;
+        std::string wantDirectory;
+        std::string wantFocused;
+    };
+    files.SetMask("*.avi");
+    const std::vector<Case> cases = {
+        {"b", "C:\\work", "b.avi"},                       // the mask's extension is added
+        {"C:\\PROG\\QUARVER", "C:\\PROG", "quarver.avi"}, // another directory
+        {"..\\work\\C.AVI", "C:\\work", "c.avi"},
+        {"c*", "C:\\work", "c.avi"}, // wildcards: the first match, the mask stays
+        {"*.txt", "C:\\work", ""},
+        {"C:\\PROG\\gone.avi", "C:\\PROG", ""}, // only the directory is taken
+        {"Q:\\x.avi", "C:\\PROG", ""},          // nothing is taken
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.typed);
+        files.changes.clear();
+        ui.AnswerText(t.typed);
+        manager.FileSwitch();
+        EXPECT_EQ(files.Directory(), t.wantDirectory);
+        EXPECT_EQ(files.FocusedName(), t.wantFocused);
+        EXPECT_EQ(files.Mask(), "*.avi");
+        EXPECT_EQ(files.changes.size(), 1u);
+    }
+    EXPECT_EQ(ui.log[0],
+              "AskText: Enter a File Name: Switch to file: [&Switch] topic 1093 initial ''");
+
+    host.foundFile = "c:\\work\\b.avi";
+    ui.AnswerText("b*.avi");
+    manager.FileFind();
+    EXPECT_EQ(host.findArguments, std::vector<std::string>{"C:\\PROG\\b*.avi"});
+    EXPECT_EQ(files.Directory(), "C:\\work");
+    EXPECT_EQ(files.FocusedName(), "b.avi");
+    EXPECT_EQ(engine.settings.RecentFiles.front(), "c:\\work\\b.avi");
+
+    ui.AnswerList("c:\\prog\\quarver.avi");
+    manager.FileRecent();
+    EXPECT_EQ(plat::ToLower(files.Directory()), "c:\\prog");
+    EXPECT_EQ(files.FocusedName(), "quarver.avi");
+    ui.AnswerList("c:\\gone\\x.avi");
+    manager.FileRecent();
+    EXPECT_EQ(plat::ToLower(files.Directory()), "c:\\prog");
+}
+
+TEST_F(FileMenuTest, MakeRenameAndRemoveDirectories) {
+    // Make: a bare name lies in the highlighted directory.
+    ui.AnswerText("new dir");
+    manager.DirectoryMake();
+    EXPECT_TRUE(Ran("MD \"new dir\"")) << engine.history.Text();
+    EXPECT_TRUE(plat::DirectoryExists("C:\\work\\new dir"));
+    EXPECT_EQ(dirs.updates, 1);
+
+    // Rename the open directory: the list ends on the new name, the file stays highlighted.
+    c.write("work/new dir/x.avi", "x");
+    dirs.SetDirectory("C:\\work\\new dir");
+    files.SetMask("*.*");
+    files.Highlight({"x.avi"});
+    ui.AnswerText("C:\\elsewhere\\renamed");
+    manager.DirectoryRename();
+    EXPECT_TRUE(Ran("Ren \"new dir\" renamed")) << engine.history.Text();
+    EXPECT_EQ(dirs.Directory(), "C:\\work\\renamed");
+    EXPECT_EQ(files.FocusedName(), "x.avi");
+
+    // A failed rename (the name is taken) leaves the list on the old directory.
+    c.mkdir("work/taken");
+    ui.AnswerText("taken");
+    manager.DirectoryRename();
+    EXPECT_EQ(dirs.Directory(), "C:\\work\\renamed");
+
+    // Removing the open directory leaves the list on its parent.
+    c.mkdir("work/empty");
+    dirs.SetDirectory("C:\\work\\empty");
+    ui.AnswerYes();
+    manager.DirectoryRemove();
+    EXPECT_EQ(ui.questions.back(), "Remove directory C:\\work\\empty ?");
+    EXPECT_FALSE(plat::DirectoryExists("C:\\work\\empty"));
+    EXPECT_EQ(dirs.Directory(), "C:\\work");
+
+    // The root can be neither renamed nor removed.
+    dirs.SetDirectory("C:\\");
+    ui.errors.clear();
+    manager.DirectoryRename();
+    manager.DirectoryRemove();
+    EXPECT_EQ(ui.errors, (std::vector<std::string>{"Error, the root directory can't be renamed.",
+                                                   "Error, the root directory can't be removed."}));
+}
+
+TEST_F(FileMenuTest, DirectoryAndDriveProperties) {
+    c.mkdir("work/empty");
+    dirs.highlighted = "C:\\work\\empty";
+    manager.DirectoryProperties();
+    c.write("work/full/one.txt", std::string(1500, 'x'));
+    c.write("work/full/.hidden", "12");
+    c.mkdir("work/full/sub");
+    dirs.highlighted = "C:\\work\\full";
+    manager.DirectoryProperties();
+    EXPECT_EQ(ui.infos,
+              (std::vector<std::string>{
+                  "Directory summary on C:\\work\\empty:\n  Total files: 0\n  Total bytes: 0\n"
+                  "  Total subdirectories: 0",
+                  "Directory summary on C:\\work\\full:\n  Total files: 2\n  Total bytes: 1,502\n"
+                  "  Total subdirectories: 1"}));
+
+    drive.drive = 'D';
+    manager.DriveProperties();
+    ASSERT_EQ(ui.infos.size(), 3u);
+    EXPECT_EQ(ui.infos[2].rfind("Drive summary on D:\n   Available space: ", 0), 0u) << ui.infos[2];
+    EXPECT_NE(ui.infos[2].find(" MB\n   Total space: "), std::string::npos);
+}
+
+TEST_F(FileMenuTest, SwitchAndRecentDirectories) {
+    ui.AnswerText("D:\\");
+    manager.DirectorySwitch();
+    EXPECT_EQ(dirs.Directory(), "D:\\");
+    EXPECT_EQ(engine.settings.RecentDirectories.front(), "c:\\work");
+    ui.AnswerText("Q:\\nowhere");
+    manager.DirectorySwitch();
+    EXPECT_EQ(dirs.Directory(), "D:\\");
+    ui.AnswerList("c:\\prog");
+    manager.DirectoryRecent();
+    EXPECT_EQ(plat::ToLower(dirs.Directory()), "c:\\prog");
+    EXPECT_EQ(plat::ToLower(files.Directory()), "c:\\prog");
+    EXPECT_NE(engine.history.Text().size(), 0u);
+    bool asked = false;
+    for (const std::string& line : ui.log)
+        asked = asked || (line.rfind("ChooseFromList: List of Recent Directories: Select a "
+                                     "recently used directory: ",
+                                     0) == 0 &&
+                          line.find("topic 1100") != std::string::npos);
+    EXPECT_TRUE(asked);
 }
 
 } // namespace

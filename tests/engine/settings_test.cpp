@@ -6,9 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -275,6 +280,84 @@ TEST_F(SettingsTest, FailedWriteIsReportedAndChangesNothing) {
 
     settings.SettingsFileName = plat::ProgramPath(temp_.file("missing/dir/x.INI"));
     EXPECT_FALSE(qv::SaveSettings(settings));
+}
+
+TEST_F(SettingsTest, FullDiskAtExitKeepsTheOldFileWhole) {
+    const std::string old = "; mine\n[Quarv]\nNormalRate=1111\n";
+    put("Quarver.INI", old);
+    qv::GlobalSettings settings = load();
+    settings.Quarv.NormalRate = "2222";
+
+    // The disk fills up after the first kilobyte of the new file.
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 1024;
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = qv::SaveSettings(settings);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(qv::SettingsWriteErrorText(settings), "Unable to write to Quarver.INI");
+    EXPECT_EQ(readFile(profile("Quarver.INI")), old);
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(profile("").c_str())) {
+        while (dirent* e = readdir(dir))
+            if (e->d_name[0] != '.' || e->d_name[1] > '.') names.push_back(e->d_name);
+        closedir(dir);
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"Quarver.INI"}) << "no half-written file is left";
+}
+
+TEST_F(SettingsTest, HugeAndGarbageFilesLoadAndKeepWhatTheyHold) {
+    // Binary garbage: no section the program knows, so the defaults; every line of it survives
+    // the save (with CR LF after it), and the settings read back the same.
+    std::mt19937 random(16);
+    std::string garbage(64 * 1024, '\0');
+    for (char& c : garbage)
+        c = static_cast<char>(random() % 256);
+    put("Quarver.INI", garbage);
+    qv::GlobalSettings first = load();
+    EXPECT_EQ(first.Quarv.NormalRate, "240000");
+    ASSERT_TRUE(qv::SaveSettings(first));
+    auto readerLines = [](const std::string& text) {
+        std::vector<std::string> lines;
+        for (size_t start = 0; start < text.size();) {
+            size_t end = std::min(text.find('\n', start), text.size());
+            std::string line = text.substr(start, end - start);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines.push_back(line);
+            start = end + 1;
+        }
+        return lines;
+    };
+    const std::vector<std::string> before = readerLines(garbage);
+    std::vector<std::string> after = readerLines(readFile(profile("Quarver.INI")));
+    ASSERT_GE(after.size(), before.size());
+    after.resize(before.size());
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(load(), first);
+
+    // 50 MB of other keys before the program's own: read and written whole, and both the first
+    // and the last of the other keys are still there.
+    const std::string filler(230, 'f');
+    std::string huge = "[Other]\n";
+    huge.reserve(51 * 1000 * 1000);
+    int count = 0;
+    while (huge.size() < 50 * 1000 * 1000)
+        huge += "Key" + std::to_string(count++) + "=" + filler + "\n";
+    huge += "[Quarv]\nNormalRate=1234\n";
+    put("Quarver.INI", huge);
+    qv::GlobalSettings settings = load();
+    EXPECT_EQ(settings.Quarv.NormalRate, "1234");
+    settings.Quarv.NormalRate = "5678";
+    ASSERT_TRUE(qv::SaveSettings(settings));
+    plat::IniFile written = stored("Quarver.INI");
+    EXPECT_EQ(written.ReadString("Other", "Key0", "-"), filler);
+    EXPECT_EQ(written.ReadString("Other", "Key" + std::to_string(count - 1), "-"), filler);
+    EXPECT_EQ(load().Quarv.NormalRate, "5678");
 }
 
 TEST_F(SettingsTest, UnreadableFileIsReportedAndNeverReplaced) {

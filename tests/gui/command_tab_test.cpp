@@ -138,6 +138,10 @@ TEST_F(CommandTabTest, EscAwayFromTheFieldAndTheHistoryBoxKeys) {
         EXPECT_EQ(window().TabRequest(), 0);
         window().SetTabRequest(qv::kTabRequestIdle);
     }
+    // The release of an Esc pressed elsewhere (one that closed a dialog opened from the box)
+    // leaves the page where it is.
+    QTest::keyRelease(form->commandhistory, Qt::Key_Escape);
+    EXPECT_EQ(window().TabRequest(), qv::kTabRequestIdle);
 
     // Ctrl+T in the field offers the recent directories; Ctrl+A in the box saves the history.
     QTest::keyClick(form->commandtorun, Qt::Key_T, Qt::ControlModifier);
@@ -157,7 +161,7 @@ TEST_F(CommandTabTest, ClearAndSaveTheHistory) {
     const std::string text = window().engine().history.Text();
 
     const std::string target = dir.file("hist.txt");
-    DialogLayer::queueAnswer(DialogAnswer::Text(true, QString::fromStdString(programPath(target))));
+    DialogLayer::queueAnswer(DialogAnswer::OutputFile(QString::fromStdString(programPath(target))));
     form->histmenusaveas->trigger();
     ASSERT_EQ(DialogLayer::shown().size(), 1u);
     EXPECT_EQ(DialogLayer::shown()[0].caption, QStringLiteral("Save Command History:"));
@@ -166,8 +170,9 @@ TEST_F(CommandTabTest, ClearAndSaveTheHistory) {
               qv::AddBackslash(window().settings().CommandDirectory) + "untitled.txt");
     EXPECT_EQ(testsupport::readFile(target), text);
 
-    DialogLayer::queueAnswer(
-        DialogAnswer::Text(true, QString::fromStdString(programPath(dir.mkdir("taken")))));
+    // A directory that does not exist: the dialog takes the name, writing it fails.
+    DialogLayer::queueAnswer(DialogAnswer::OutputFile(
+        QString::fromStdString(programPath(dir.path()) + "\\gone\\hist.txt")));
     form->histmenusaveas->trigger();
     ASSERT_EQ(DialogLayer::shown().size(), 3u);
     EXPECT_EQ(DialogLayer::shown()[2].message,

@@ -128,6 +128,8 @@ TEST_F(ListEditTest, OrderOfTheEntries) {
 
 TEST_F(ListEditTest, InsertAsksTheOpenDialogForFiles) {
     auto editor = editorOn("a.avi\r\n");
+    dir.mkdir("in");
+    dir.write("in/clip.qrv", "");
     DialogLayer::queueAnswer(DialogAnswer::OpenFile(QString()));
     editor->addClick();
     EXPECT_FALSE(editor->modified()) << "cancelled";
@@ -195,7 +197,7 @@ TEST_F(ListEditTest, AFailedSaveKeepsTheEditorOpenAndModified) {
     DialogLayer::queueAnswer(DialogAnswer::Button(1));
     EXPECT_FALSE(editor->saveasClick());
     EXPECT_EQ(DialogLayer::shown().back().message,
-              QStringLiteral("Error saving to c:\\missing\\x.lst"));
+              QStringLiteral("Error saving to C:\\missing\\x.lst"));
     EXPECT_EQ(editor->fileName(), QStringLiteral("c:\\clips.lst"));
     EXPECT_TRUE(editor->modified());
 

@@ -2,6 +2,10 @@
 // values that survive a change of tab.
 #include "dialogfixture.h"
 #include "engine/engine.h"
+#include "engine/picker.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "support/testsupport.h"
 #include "tabs/MaskEdit.h"
 #include "tabs/Notebook.h"
 #include "tabs/Quarv.h"
@@ -13,6 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -25,10 +30,20 @@ class QuarvTabTest : public DialogFixture {
 protected:
     void SetUp() override {
         DialogFixture::SetUp();
+        savedDirectory_ = plat::GetCurrentDir();
+        work.write("clip.avi", "video");
+        work.write("a b.avi", "video");
+        engine.settings.Quarv.Directory = directory();
+        engine.settings.Quarv.Filename = "clip.avi";
+        // No tools there: the command is recorded and its start fails quietly.
+        engine.settings.ProgramDirectory = plat::ProgramPath(tools.path()) + "\\";
+        engine.settings.CommandDirectory = directory();
         open();
     }
     void TearDown() override {
         form_.reset();
+        // Running a command moved the working directory into this test's folder.
+        plat::SetCurrentDir(savedDirectory_);
         DialogFixture::TearDown();
     }
     qv::Tquarvform& open() {
@@ -59,9 +74,22 @@ protected:
         form_->quarvdefClick();
     }
 
+    std::string directory() const { return plat::ProgramPath(work.path()); }
+    // Presses "&Quarv" and gives the command line it ran (empty when none ran).
+    std::string quarv() {
+        engine.settings.RecentCommands.clear();
+        find<QPushButton>("quarvquarv")->click();
+        const auto& recent = engine.settings.RecentCommands;
+        return recent.empty() ? std::string() : recent.front();
+    }
+
+    testsupport::TempDir work;
+    testsupport::TempDir tools;
+    testsupport::ScopedEnv tmpdir{"TMPDIR", work.path().c_str()};
     qvtest::FakeUI ui;
     qv::Engine engine{&ui};
     std::unique_ptr<qv::Tquarvform> form_;
+    std::string savedDirectory_;
 };
 
 TEST_F(QuarvTabTest, DefaultsGiveTheBasicSwitchBlock) {
@@ -216,11 +244,13 @@ TEST_F(QuarvTabTest, SwitchOrderWithEveryOptionOn) {
 
 TEST_F(QuarvTabTest, OutputTypeMenu) {
     resetDefaults();
-    engine.settings.Quarv.OutputBasedOn = "C:\\V\\clip.avi";
     EXPECT_FALSE(form().mixorig->isEnabled());
+    // The next proposal takes the new type's extension.
+    engine.settings.Quarv.OutputBasedOn = "C:\\V\\clip.avi";
+    form().SetOutputType(2);
+    EXPECT_EQ(engine.settings.Quarv.OutputBasedOn, "C:\\V\\clip");
     form().outputTypes[3]->trigger();
     EXPECT_EQ(engine.settings.Quarv.OutputType, 3);
-    EXPECT_EQ(engine.settings.Quarv.OutputBasedOn, "C:\\V\\clip");
     EXPECT_TRUE(form().mixorig->isEnabled());
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(form().outputTypes[i]->isChecked(), i == 3);
@@ -321,6 +351,88 @@ TEST_F(QuarvTabTest, CtrlPageDownInTheExpertText) {
     text->setFocus();
     QTest::keyClick(text, Qt::Key_PageDown, Qt::ControlModifier);
     EXPECT_EQ(text->textCursor().position(), text->toPlainText().size());
+}
+
+TEST_F(QuarvTabTest, CommandForTheHighlightedFile) {
+    resetDefaults();
+    EXPECT_EQ(find<QLineEdit>("quarvout")->text(), QStringLiteral("clip.qrv"));
+    EXPECT_EQ(quarv(), "QuarvC clip.avi clip.qrv /N240000/K20/V95/L0");
+    const std::string full = plat::ToLower(directory() + "\\clip.avi");
+    ASSERT_GE(engine.settings.RecentFiles.size(), 2u);
+    EXPECT_EQ(engine.settings.RecentFiles[0], plat::ToLower(directory() + "\\clip.qrv"));
+    EXPECT_EQ(engine.settings.RecentFiles[1], full);
+
+    // A name with a blank is quoted, and so is the output proposed from it.
+    auto* list = find<QListWidget>("quarvfile");
+    const int index = qv::FindEntry(form().FileList(), "a b.avi");
+    list->clearSelection();
+    form().FileList().SetItemIndex(index);
+    form().FileList().Changed();
+    EXPECT_EQ(quarv(), "QuarvC \"a b.avi\" \"a b.qrv\" /N240000/K20/V95/L0");
+
+    // Nothing highlighted: no action and no output name.
+    list->clearSelection();
+    form().FileList().Changed();
+    EXPECT_FALSE(find<QPushButton>("quarvquarv")->isEnabled());
+    EXPECT_TRUE(find<QLineEdit>("quarvout")->text().isEmpty());
+}
+
+TEST_F(QuarvTabTest, OutputTypeChangesTheProposal) {
+    resetDefaults();
+    auto* out = find<QLineEdit>("quarvout");
+    EXPECT_EQ(out->text(), QStringLiteral("clip.qrv"));
+    form().outputTypes[3]->trigger();
+    EXPECT_EQ(out->text(), QStringLiteral("clip.bmp"));
+    EXPECT_TRUE(form().mixorig->isEnabled());
+    EXPECT_EQ(quarv(), "QuarvC clip.avi clip.bmp /N240000/K20/V95/L0");
+    // A typed directory stays through a change of type.
+    out->setText(QStringLiteral("D:\\Out\\clip.bmp"));
+    form().outputTypes[1]->trigger();
+    EXPECT_EQ(out->text(), QStringLiteral("D:\\Out\\clip.flc"));
+}
+
+TEST_F(QuarvTabTest, ExpertLinesGoToATemporaryFile) {
+    resetDefaults();
+    auto* expert = find<QPlainTextEdit>("quarvframeinfo");
+    expert->setPlainText(QStringLiteral("  \n\t\n"));
+    EXPECT_EQ(quarv(), "QuarvC clip.avi clip.qrv /N240000/K20/V95/L0");
+
+    expert->setPlainText(QStringLiteral("50 60 300000 0\n70 80 200000 1"));
+    const std::string line = quarv();
+    const std::string start = "QuarvC clip.avi clip.qrv /N240000/K20/V95/L0 /@*";
+    ASSERT_EQ(line.substr(0, start.size()), start);
+    // The file lies in the list's directory here (the temporary directory of this test).
+    const std::string name = line.substr(start.size());
+    EXPECT_EQ(testsupport::readFile(work.file(name)), "50 60 300000 0\r\n70 80 200000 1\r\n");
+}
+
+TEST_F(QuarvTabTest, ExpertLinesDroppedWhenNoFileCanBeMade) {
+    resetDefaults();
+    const std::string gone = work.path() + "/gone";
+    testsupport::ScopedEnv missing("TMPDIR", gone.c_str());
+    find<QPlainTextEdit>("quarvframeinfo")->setPlainText(QStringLiteral("50 60 300000 0"));
+    EXPECT_EQ(quarv(), "QuarvC clip.avi clip.qrv /N240000/K20/V95/L0");
+}
+
+TEST_F(QuarvTabTest, SequenceAndSeveralFiles) {
+    for (const char* name : {"pic0003.bmp", "pic0004.bmp", "pic0005.bmp"})
+        work.write(name, "picture");
+    form().close();
+    engine.settings.Quarv.Filename = "pic0004.bmp";
+    open();
+    resetDefaults();
+    EXPECT_EQ(find<QLineEdit>("quarvout")->text(), QStringLiteral("pic0004.qrv"));
+    ui.AnswerYes();
+    EXPECT_EQ(quarv(), "QuarvC pic????.bmp*3-5 pic.qrv /N240000/K20/V95/L0");
+    ui.AnswerCancel();
+    EXPECT_EQ(quarv(), "");
+
+    // Two highlighted files: the list file editor gets them; nothing runs now.
+    form().FileList().SetSelected(qv::FindEntry(form().FileList(), "clip.avi"), true);
+    ui.Answer(qv::drFirst);
+    EXPECT_EQ(quarv(), "");
+    ASSERT_EQ(ui.newLists.size(), 1u);
+    EXPECT_EQ(ui.newLists[0].second, (std::vector<std::string>{"clip.avi", "pic0004.bmp"}));
 }
 
 } // namespace

@@ -129,6 +129,15 @@ TEST_F(RateComboTest, ListOnlyUntilTheTypingEntry) {
     EXPECT_EQ(combo->currentText(), QString());
     EXPECT_TRUE(combo->ready());
 
+    // Enter keeps the typed rate typed; no entry is added or completed.
+    QTest::keyClicks(combo, QStringLiteral("8000"));
+    QTest::keyClick(combo, Qt::Key_Return);
+    EXPECT_TRUE(combo->Typed());
+    EXPECT_EQ(combo->currentText(), QStringLiteral("8000"));
+    EXPECT_EQ(combo->count(), 5);
+    QTest::keyClicks(combo, QStringLiteral("0"));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("80000"));
+
     // Back from typing to an entry: list-only again with the entry kept.
     choose(3);
     EXPECT_FALSE(combo->isEditable());

@@ -196,20 +196,18 @@ TEST_F(TextEditTest, QuestionsBeforeChangesAreLost) {
 }
 
 TEST_F(TextEditTest, OpenLoadsAnotherFileOrKeepsTheText) {
-    dir.write("b.txt", "bee\r\n");
+    dir.write("b.qbt", "bee\r\n");
     Teditform editor;
     editor.show();
     editor.text->setPlainText(QStringLiteral("kept"));
-    DialogLayer::queueAnswer(DialogAnswer::OpenFile(QStringLiteral("c:\\gone.txt")));
-    DialogLayer::queueAnswer(DialogAnswer::Button(1));
+    DialogLayer::queueAnswer(DialogAnswer::OpenFile(QString()));
     editor.save->click();
-    EXPECT_EQ(DialogLayer::shown().back().message,
-              QStringLiteral("Error, cannot open file: c:\\gone.txt"));
+    EXPECT_EQ(DialogLayer::shown().back().kind, DialogKind::OpenFile);
     EXPECT_EQ(editor.text->toPlainText(), QStringLiteral("kept"));
-    DialogLayer::queueAnswer(DialogAnswer::OpenFile(QStringLiteral("C:\\B.TXT")));
+    DialogLayer::queueAnswer(DialogAnswer::OpenFile(QStringLiteral("C:\\B.QBT")));
     editor.save->click();
     EXPECT_EQ(editor.text->toPlainText(), QStringLiteral("bee"));
-    EXPECT_EQ(editor.fileName(), QStringLiteral("c:\\b.txt"));
+    EXPECT_EQ(editor.fileName(), QStringLiteral("c:\\b.qbt"));
     EXPECT_FALSE(editor.text->document()->isModified());
 }
 

@@ -308,6 +308,53 @@ TEST_F(IniFileTest, FailedSaveKeepsTheOldFile) {
     }
 }
 
+// The reader keeps an index of where sections and keys lie; after every kind of write it must
+// answer exactly as a fresh read of the saved file does.
+TEST_F(IniFileTest, LookupsFollowEveryWrite) {
+    const std::string host =
+        put("Live.ini", "Orphan=1\n[A]\nk=1\n\n; note\n[B]\nk=2\n[a]\nk=3\nlate=4\n");
+    plat::IniFile live("Live.ini");
+    ASSERT_TRUE(live.Load());
+    struct Step {
+        const char* what;
+        void (*apply)(plat::IniFile&);
+    } steps[] = {
+        {"new key in the first of two equal sections",
+         [](plat::IniFile& f) { f.WriteString("a", "new", "5"); }},
+        {"changed value", [](plat::IniFile& f) { f.WriteString("A", "K", "changed"); }},
+        {"new key in a middle section", [](plat::IniFile& f) { f.WriteString("B", "k2", "x"); }},
+        {"new section at the end", [](plat::IniFile& f) { f.WriteString("C", "c", "1"); }},
+        {"key added to the last section", [](plat::IniFile& f) { f.WriteString("C", "d", "2"); }},
+        {"a key name that reads as a section line",
+         [](plat::IniFile& f) { f.WriteString("A", "[D]", ""); }},
+        {"key in the section that line made",
+         [](plat::IniFile& f) { f.WriteString("D", "e", "1"); }},
+        {"erased section", [](plat::IniFile& f) { f.EraseSection("A"); }},
+        {"the erased section written again",
+         [](plat::IniFile& f) { f.WriteString("A", "k", "again"); }},
+    };
+    const char* const sections[] = {"A", "B", "C", "D", ""};
+    const char* const keys[] = {"k", "K", "new", "k2", "c", "d", "e", "late", "Orphan", "[D]"};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.apply(live);
+        ASSERT_TRUE(live.Save());
+        plat::IniFile fresh("Live.ini");
+        ASSERT_TRUE(fresh.Load());
+        for (const char* section : sections) {
+            for (const char* key : keys) {
+                EXPECT_EQ(live.ReadString(section, key, "-"), fresh.ReadString(section, key, "-"))
+                    << section << " / " << key;
+                EXPECT_EQ(live.HasKey(section, key), fresh.HasKey(section, key))
+                    << section << " / " << key;
+            }
+        }
+    }
+    // New keys went to the end of their sections, new sections to the end of the file.
+    EXPECT_EQ(readFile(host), "Orphan=1\r\n[D]=\r\ne=1\r\n\r\n; note\r\n[B]\r\nk=2\r\nk2=x\r\n"
+                              "[C]\r\nc=1\r\nd=2\r\n\r\n[A]\r\nk=again\r\n");
+}
+
 TEST_F(IniFileTest, AnUnreadableFileIsNeverOverwritten) {
     temp_.mkdir("quarver/Dir.ini");
     plat::IniFile ini("Dir.ini");

@@ -268,4 +268,48 @@ TEST_F(ReportTest, RefusesADirectoryOthersCouldUse) {
     EXPECT_EQ(plat::ReportServer::Instance(), nullptr);
 }
 
+// A tool that dies in the middle of its record: the whole header arrived, the text did not. The
+// server gives no answer, calls no window, and serves the next report as usual.
+TEST_F(ReportTest, RecordCutShortIsDroppedAndTheNextIsServed) {
+    plat::ReportServer server;
+    ASSERT_TRUE(server.Listen());
+    std::vector<std::string> taken;
+    plat::WindowHandle window = server.RegisterWindow([&](const plat::ReportRecord& record) {
+        taken.push_back(record.text);
+        return 1;
+    });
+
+    std::string cut = "QVRP";
+    for (uint64_t field : {uint64_t{1}, window & 0xFFFFFFFF, window >> 32, uint64_t{0x4A},
+                           uint64_t{4660}, uint64_t{1}, uint64_t{100}})
+        for (int i = 0; i < 4; ++i)
+            cut += static_cast<char>((field >> (8 * i)) & 0xFF);
+    cut += "only ten b";
+    int fd = connectRaw();
+    ASSERT_EQ(send(fd, cut.data(), cut.size(), MSG_NOSIGNAL), static_cast<ssize_t>(cut.size()));
+    shutdown(fd, SHUT_WR);
+    // Served on this thread until the server has closed its end.
+    pollfd p{fd, POLLIN, 0};
+    for (int i = 0; i < 500 && poll(&p, 1, 0) == 0; ++i) {
+        pollfd s{server.fd(), POLLIN, 0};
+        if (poll(&s, 1, 10) > 0) server.ProcessPending();
+    }
+    char byte;
+    EXPECT_EQ(recv(fd, &byte, 1, MSG_DONTWAIT), 0) << "closed without an answer";
+    close(fd);
+    EXPECT_TRUE(taken.empty());
+
+    plat::ReportRecord next;
+    next.text = "next";
+    std::atomic<int> answer{-2};
+    std::thread client([&] { answer = plat::SendReport(window, next, 10000); });
+    while (answer == -2) {
+        pollfd s{server.fd(), POLLIN, 0};
+        if (poll(&s, 1, 20) > 0) server.ProcessPending();
+    }
+    client.join();
+    EXPECT_EQ(answer, 1);
+    EXPECT_EQ(taken, std::vector<std::string>{"next"});
+}
+
 } // namespace

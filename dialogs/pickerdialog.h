@@ -1,0 +1,29 @@
+#pragma once
+// What the output and open file dialogs do around their modal run: the arrow cursor, the tools'
+// reports (NotifyWindow) and the file manager menus (CurrentPicker) belong to the dialog while it
+// is open and go back to their owners when it closes.
+#include <string>
+
+#include "engine/filemanager.h"
+#include "platform/report.h"
+
+namespace qv {
+
+class FileList;
+
+class PickerDialogScope {
+public:
+    // `fileList` is refreshed when a tool started from the dialog reports back.
+    PickerDialogScope(const FilePicker& picker, FileList* fileList);
+    ~PickerDialogScope();
+    PickerDialogScope(const PickerDialogScope&) = delete;
+    PickerDialogScope& operator=(const PickerDialogScope&) = delete;
+
+private:
+    FilePicker savedPicker_;
+    bool hadManager_ = false;
+    plat::WindowHandle savedNotify_ = 0;
+    plat::WindowHandle handle_ = 0;
+};
+
+} // namespace qv
