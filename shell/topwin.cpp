@@ -16,6 +16,7 @@
 #include "tabs/About.h"
 #include "tabs/Command.h"
 #include "tabs/Main.h"
+#include "tabs/Mix.h"
 #include "tabs/Placeholder.h"
 #include "tabs/Play.h"
 #include "tabs/Quarv.h"
@@ -353,6 +354,9 @@ void Ttopwin::CreateTabForm(int index) {
     }
     case 1:
         form = new Tquarvform(engine_);
+        break;
+    case 2:
+        form = new Tmixform(engine_);
         break;
     case 3:
         form = new Tplayform(engine_);
