@@ -5,6 +5,7 @@
 #include "platform/report.h"
 #include "shell/text8.h"
 #include "shell/topwin.h"
+#include "tabs/Script.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -12,8 +13,6 @@
 #include <filesystem>
 
 namespace qv {
-
-std::function<void(const QString& programPath)> ScriptorOpenHook;
 
 namespace {
 
@@ -58,7 +57,8 @@ bool OpenProgramFile(Ttopwin& window, const std::string& programPath) {
             break;
         case OpenKind::Script:
             target->SelectTab(kScriptorTab);
-            if (ScriptorOpenHook) ScriptorOpenHook(FromText8(programPath));
+            if (auto* form = qobject_cast<Tscriptform*>(target->CurrentTabForm()))
+                form->OpenScript(programPath);
             break;
         default:
             break;

@@ -18,10 +18,6 @@ class Ttopwin;
 // the program is closing).
 bool OpenProgramFile(Ttopwin& window, const std::string& programPath);
 
-// Set by the Scriptor tab's form to load a script into its editor. While no form sets it, a ".qs"
-// only turns to the Scriptor tab.
-extern std::function<void(const QString& programPath)> ScriptorOpenHook;
-
 // The program path of a file named on the command line: host paths, absolute or relative to the
 // working directory, become program paths; a program path ("C:\...") stays as it is.
 std::string OpenArgumentPath(const std::string& argument);

@@ -3,6 +3,7 @@
 #include "dialogs/Edit.h"
 #include "dialogs/Mess.h"
 #include "engine/engine.h"
+#include "engine/filemanager.h"
 #include "engine/listfile.h"
 #include "engine/picker.h"
 #include "engine/script.h"
@@ -264,6 +265,12 @@ void Tscriptform::showEditPage() {
     // Already on the edit page the notebook reports no change; the page still gets its state.
     scripttabChange();
     editPage_->scriptmemo->setFocus();
+}
+
+void Tscriptform::OpenScript(const std::string& file) {
+    if (!TakeFileName(*handlingPage_->scriptfile, file)) return;
+    handlingPage_->scriptfile->Changed();
+    if (!editPageShown()) scripteditClick();
 }
 
 void Tscriptform::scripteditClick() {

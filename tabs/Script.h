@@ -40,6 +40,10 @@ public:
     QMenu* scriptmenu;
     QTimer* Timer;
 
+    // A script handed to the program from outside: highlighted in the file list and, while the
+    // "Script Handling" page is shown, opened in the editor as "&Edit" opens it.
+    void OpenScript(const std::string& file);
+
     // The main window refreshes the file list with this after a tool has reported.
     Q_INVOKABLE void RefreshFileLists();
 

@@ -6,6 +6,8 @@
 #include "shell/text8.h"
 #include "topwinfixture.h"
 
+#include <QPlainTextEdit>
+
 #include <filesystem>
 
 using qv::Ttopwin;
@@ -74,4 +76,19 @@ TEST_F(FileOpenTest, ArgumentPaths) {
     EXPECT_TRUE(
         plat::SameText(qv::OpenArgumentPath("clip.qrv"), programPath(work.file("clip.qrv"))));
     std::filesystem::current_path(here);
+}
+
+TEST_F(FileOpenTest, ScriptOpensInTheScriptorsEditor) {
+    Ttopwin& w = open();
+    const std::string script = programPath(work.write("intro.qs", "play intro.qrv\r\n"));
+    EXPECT_EQ(sendReport(w.reportHandle(), restoreWith(script)), 1);
+    ASSERT_TRUE(waitFor([&] {
+        auto* memo =
+            w.CurrentTabForm()
+                ? w.CurrentTabForm()->findChild<QPlainTextEdit*>(QStringLiteral("scriptmemo"))
+                : nullptr;
+        return memo && memo->toPlainText() == QStringLiteral("play intro.qrv");
+    }));
+    EXPECT_EQ(w.maintab->currentIndex(), 4);
+    EXPECT_TRUE(plat::SameText(w.engine().settings.ScriptRun.FileName, script));
 }
