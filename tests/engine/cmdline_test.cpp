@@ -47,8 +47,9 @@ TEST(CommandLineTest, OptionsAndParameters) {
         EXPECT_EQ(parsed.openFile, c.openFile);
         EXPECT_EQ(parsed.parameters, c.parameters);
         // Printing the version or the help goes on whatever else the line holds.
-        if (c.action == Action::Run || c.action == Action::Invalid)
+        if (c.action == Action::Run || c.action == Action::Invalid) {
             EXPECT_EQ(parsed.error.empty(), c.action == Action::Run);
+        }
     }
     EXPECT_EQ(qv::ParseProgramArguments({"--bogus"}).error, "unknown option --bogus");
 }
