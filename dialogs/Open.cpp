@@ -33,21 +33,13 @@ public:
         openprompt->setObjectName(QStringLiteral("openprompt"));
         openprompt->setGeometry(8, 4, kGroupWidth, 199);
 
-        openfile = new FileList(openprompt);
-        openfile->setObjectName(QStringLiteral("openfile"));
-        openfile->setGeometry(8, 20, 105, 140);
+        const DialogPickerControls picker =
+            MakeDialogPicker(openprompt, QStringLiteral("open"), 20);
+        openfile = picker.file;
+        opendir = picker.dir;
+        openfilter = picker.filter;
+        opendrive = picker.drive;
         openfile->setMultiSelect(request.multiSelect);
-        openfile->setEnterOpens(false);
-        opendir = new DirectoryList(openprompt);
-        opendir->setObjectName(QStringLiteral("opendir"));
-        opendir->setGeometry(118, 20, 107, 140);
-        openfilter = new FilterBox(openprompt);
-        openfilter->setObjectName(QStringLiteral("openfilter"));
-        openfilter->setGeometry(8, 166, 105, 24);
-        opendrive = new DriveBox(openprompt);
-        opendrive->setObjectName(QStringLiteral("opendrive"));
-        opendrive->setGeometry(118, 166, 107, 24);
-        LinkFilePicker(openfile, opendir, opendrive, openfilter);
 
         const auto makeButton = [this](const char* name, const QString& caption, int top) {
             auto* button = new QPushButton(caption, this);

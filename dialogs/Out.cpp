@@ -46,21 +46,12 @@ public:
         outtext->setObjectName(QStringLiteral("outtext"));
         outtext->setGeometry(8, 20, 217, 23);
 
-        outfile = new FileList(outprompt);
-        outfile->setObjectName(QStringLiteral("outfile"));
-        outfile->setGeometry(8, 48, 105, 140);
+        const DialogPickerControls picker = MakeDialogPicker(outprompt, QStringLiteral("out"), 48);
+        outfile = picker.file;
+        outdir = picker.dir;
+        outfilter = picker.filter;
+        outdrive = picker.drive;
         outfile->setListsHiddenFiles(true);
-        outfile->setEnterOpens(false);
-        outdir = new DirectoryList(outprompt);
-        outdir->setObjectName(QStringLiteral("outdir"));
-        outdir->setGeometry(118, 48, 107, 140);
-        outfilter = new FilterBox(outprompt);
-        outfilter->setObjectName(QStringLiteral("outfilter"));
-        outfilter->setGeometry(8, 194, 105, 24);
-        outdrive = new DriveBox(outprompt);
-        outdrive->setObjectName(QStringLiteral("outdrive"));
-        outdrive->setGeometry(118, 194, 107, 24);
-        LinkFilePicker(outfile, outdir, outdrive, outfilter);
 
         const auto makeButton = [this](const char* name, const QString& caption, int top) {
             auto* button = new QPushButton(caption, this);

@@ -9,6 +9,25 @@
 
 namespace qv {
 
+DialogPickerControls MakeDialogPicker(QWidget* group, const QString& prefix, int top) {
+    DialogPickerControls c;
+    c.file = new FileList(group);
+    c.file->setObjectName(prefix + QStringLiteral("file"));
+    c.file->setGeometry(8, top, 105, 140);
+    c.file->setEnterOpens(false);
+    c.dir = new DirectoryList(group);
+    c.dir->setObjectName(prefix + QStringLiteral("dir"));
+    c.dir->setGeometry(118, top, 107, 140);
+    c.filter = new FilterBox(group);
+    c.filter->setObjectName(prefix + QStringLiteral("filter"));
+    c.filter->setGeometry(8, top + 146, 105, 24);
+    c.drive = new DriveBox(group);
+    c.drive->setObjectName(prefix + QStringLiteral("drive"));
+    c.drive->setGeometry(118, top + 146, 107, 24);
+    LinkFilePicker(c.file, c.dir, c.drive, c.filter);
+    return c;
+}
+
 PickerDialogScope::PickerDialogScope(const FilePicker& picker, FileList* fileList) {
     QApplication::setOverrideCursor(Qt::ArrowCursor);
     FileManager* manager = ProgramFileManager();
