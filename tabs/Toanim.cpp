@@ -24,6 +24,7 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <array>
 
 namespace qv {
 
@@ -51,6 +52,31 @@ struct NumberOption {
     bool ToanimOptions::*on;
     std::string ToanimOptions::*text;
 };
+
+// Every check box of the two option pages with its number field, and where both live in the
+// option record.
+template <typename PalettePage, typename FramePage>
+std::array<NumberOption, 12> NumberOptions(PalettePage* p, FramePage* f) {
+    return {{
+        {p->toanimpalcol, p->toanimpalcolnum, &ToanimOptions::toanimpalcol,
+         &ToanimOptions::toanimpalcolnum},
+        {p->toanimpalstart, p->toanimpalstartnum, &ToanimOptions::toanimpalstart,
+         &ToanimOptions::toanimpalstartnum},
+        {p->toanimrot, p->toanimrotnum, &ToanimOptions::toanimrot, &ToanimOptions::toanimrotnum},
+        {f->toanimstart, f->toanimstartnum, &ToanimOptions::toanimstart,
+         &ToanimOptions::toanimstartnum},
+        {f->toanimend, f->toanimendnum, &ToanimOptions::toanimend, &ToanimOptions::toanimendnum},
+        {f->toanimframe, f->toanimframenum, &ToanimOptions::toanimframe,
+         &ToanimOptions::toanimframenum},
+        {f->toanimadj, f->toanimadjnum, &ToanimOptions::toanimadj, &ToanimOptions::toanimadjnum},
+        {f->toanimpalevery, f->toanimpaleverynum, &ToanimOptions::toanimpalevery,
+         &ToanimOptions::toanimpaleverynum},
+        {f->toanimx, f->toanimxnum, &ToanimOptions::toanimx, &ToanimOptions::toanimxnum},
+        {f->toanimy, f->toanimynum, &ToanimOptions::toanimy, &ToanimOptions::toanimynum},
+        {f->toanimw, f->toanimwnum, &ToanimOptions::toanimw, &ToanimOptions::toanimwnum},
+        {f->toanimh, f->toanimhnum, &ToanimOptions::toanimh, &ToanimOptions::toanimhnum},
+    }};
+}
 
 // A number field's text as the program reads it: a masked field gives the places typed in,
 // without the blanks of the empty ones.
@@ -144,25 +170,7 @@ FileListView* Ttoanimform::FileList() const {
 void Ttoanimform::showOptions(const ToanimOptions& o) {
     const auto* p = palettePage_.get();
     const auto* f = framePage_.get();
-    const NumberOption numbers[] = {
-        {p->toanimpalcol, p->toanimpalcolnum, &ToanimOptions::toanimpalcol,
-         &ToanimOptions::toanimpalcolnum},
-        {p->toanimpalstart, p->toanimpalstartnum, &ToanimOptions::toanimpalstart,
-         &ToanimOptions::toanimpalstartnum},
-        {p->toanimrot, p->toanimrotnum, &ToanimOptions::toanimrot, &ToanimOptions::toanimrotnum},
-        {f->toanimstart, f->toanimstartnum, &ToanimOptions::toanimstart,
-         &ToanimOptions::toanimstartnum},
-        {f->toanimend, f->toanimendnum, &ToanimOptions::toanimend, &ToanimOptions::toanimendnum},
-        {f->toanimframe, f->toanimframenum, &ToanimOptions::toanimframe,
-         &ToanimOptions::toanimframenum},
-        {f->toanimadj, f->toanimadjnum, &ToanimOptions::toanimadj, &ToanimOptions::toanimadjnum},
-        {f->toanimpalevery, f->toanimpaleverynum, &ToanimOptions::toanimpalevery,
-         &ToanimOptions::toanimpaleverynum},
-        {f->toanimx, f->toanimxnum, &ToanimOptions::toanimx, &ToanimOptions::toanimxnum},
-        {f->toanimy, f->toanimynum, &ToanimOptions::toanimy, &ToanimOptions::toanimynum},
-        {f->toanimw, f->toanimwnum, &ToanimOptions::toanimw, &ToanimOptions::toanimwnum},
-        {f->toanimh, f->toanimhnum, &ToanimOptions::toanimh, &ToanimOptions::toanimhnum},
-    };
+    const auto numbers = NumberOptions(p, f);
     for (const NumberOption& n : numbers) {
         n.box->setChecked(o.*n.on);
         SetFieldText(n.field, o.*n.text);
@@ -185,25 +193,7 @@ ToanimOptions Ttoanimform::Options() const {
     o.overwrite = s.Overwrite;
     o.paletteSource = s.PaletteType;
     o.palname = T8(p->palname->text());
-    const NumberOption numbers[] = {
-        {p->toanimpalcol, p->toanimpalcolnum, &ToanimOptions::toanimpalcol,
-         &ToanimOptions::toanimpalcolnum},
-        {p->toanimpalstart, p->toanimpalstartnum, &ToanimOptions::toanimpalstart,
-         &ToanimOptions::toanimpalstartnum},
-        {p->toanimrot, p->toanimrotnum, &ToanimOptions::toanimrot, &ToanimOptions::toanimrotnum},
-        {f->toanimstart, f->toanimstartnum, &ToanimOptions::toanimstart,
-         &ToanimOptions::toanimstartnum},
-        {f->toanimend, f->toanimendnum, &ToanimOptions::toanimend, &ToanimOptions::toanimendnum},
-        {f->toanimframe, f->toanimframenum, &ToanimOptions::toanimframe,
-         &ToanimOptions::toanimframenum},
-        {f->toanimadj, f->toanimadjnum, &ToanimOptions::toanimadj, &ToanimOptions::toanimadjnum},
-        {f->toanimpalevery, f->toanimpaleverynum, &ToanimOptions::toanimpalevery,
-         &ToanimOptions::toanimpaleverynum},
-        {f->toanimx, f->toanimxnum, &ToanimOptions::toanimx, &ToanimOptions::toanimxnum},
-        {f->toanimy, f->toanimynum, &ToanimOptions::toanimy, &ToanimOptions::toanimynum},
-        {f->toanimw, f->toanimwnum, &ToanimOptions::toanimw, &ToanimOptions::toanimwnum},
-        {f->toanimh, f->toanimhnum, &ToanimOptions::toanimh, &ToanimOptions::toanimhnum},
-    };
+    const auto numbers = NumberOptions(p, f);
     for (const NumberOption& n : numbers) {
         o.*n.on = n.box->isChecked();
         o.*n.text = FieldText(n.field);
