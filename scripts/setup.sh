@@ -9,6 +9,8 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     qt6-svg-dev desktop-file-utils libxml2-utils
     attr xvfb xauth xdg-utils
+    libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
+    libsdl2-dev dbus-daemon
 )
 
 missing=()
