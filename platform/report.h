@@ -26,6 +26,9 @@ namespace plat {
 constexpr uint32_t kCopyDataMessage = 0x004A;    // the platform's copy-data message
 constexpr uint32_t kRestoreMessage = 0x0900;     // 2304: restore a minimized program
 constexpr uint32_t kToolReportIdentifier = 4660; // 0x1234
+// A running tool's progress: "percent<TAB>text". Not a report: nothing the program does on a
+// report happens for it, and tools that never send one work as before.
+constexpr uint32_t kToolProgressIdentifier = 4661;
 constexpr size_t kMaxRecordText = 1 << 20;       // larger records are refused
 
 using WindowHandle = uint64_t;
