@@ -37,12 +37,12 @@ std::string T8(const QString& text) {
     return ToText8(text);
 }
 
-// The kept lines as the text box shows them, and back; an empty text keeps no lines.
+// The kept lines as the text box shows them, and back, closing line end and all.
 QString TextOfLines(const TextList& lines) {
-    return Q8(TextFromFileContent(JoinFileLines(lines)));
+    return Q8(EditorText(lines));
 }
 TextList LinesOfText(const QString& text) {
-    return SplitFileLines(FileContentFromText(T8(text)));
+    return EditorLines(T8(text));
 }
 
 SaveChangesOptions ScriptSaveOptions(bool forceSaveAs, const std::string& directory) {

@@ -71,10 +71,12 @@ protected:
         button("scriptedit")->click();
         ASSERT_EQ(pages()->currentIndex(), qv::kScriptEditPage);
     }
-    // A new last line, as typed: the text box holds no line break after the last line.
+    // A new last line, typed after Ctrl+End: the script's closing line end puts the end of the
+    // text on a line of its own.
     void typeLine(const QString& line) {
-        memo()->moveCursor(QTextCursor::End);
-        memo()->insertPlainText(QLatin1Char('\n') + line);
+        memo()->setFocus();
+        QTest::keyClick(memo(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(memo(), line);
     }
 
     // A script runner that writes where it ran and its arguments, one to a line.
@@ -221,7 +223,7 @@ TEST_F(ScriptTabTest, NewAndEditAskAboutUnsavedChanges) {
     EXPECT_EQ(DialogLayer::shown()[0].message, QStringLiteral("Save your changes ?"));
     EXPECT_EQ(DialogLayer::shown()[1].kind, DialogKind::OutputFile);
     EXPECT_EQ(testsupport::readFile(scripts_.file("Mine.qs")), "play mine.qrv\r\n");
-    EXPECT_EQ(memo()->toPlainText(), QStringLiteral("play other.qrv"));
+    EXPECT_EQ(memo()->toPlainText(), QStringLiteral("play other.qrv\n"));
     EXPECT_EQ(editCaption(), QStringLiteral("Edit: other.qs"));
 }
 
