@@ -376,6 +376,18 @@ TEST_F(ScriptTabTest, LinePanelAndKeysOfTheTextBox) {
     EXPECT_EQ(kept().Page, qv::kScriptEditPage);
 }
 
+TEST_F(ScriptTabTest, LinePanelShowsWholeUnderTheButtons) {
+    openScriptor();
+    button("scriptnew")->click();
+    QLabel* panel = linePanel();
+    panel->setText(QStringLiteral(" Line: 1,234,567"));
+    EXPECT_TRUE(form()->rect().contains(panel->geometry()));
+    EXPECT_EQ(panel->geometry().left(), button("scriptrun")->geometry().left());
+    EXPECT_EQ(panel->geometry().right(), button("scriptrun")->geometry().right());
+    EXPECT_LE(panel->sizeHint().width(), panel->width());
+    EXPECT_EQ(panel->frameShape(), QFrame::StyledPanel) << "all four edges drawn";
+}
+
 TEST_F(ScriptTabTest, FindAndGotoKeepTheirTexts) {
     Ttopwin& w = openScriptor();
     editScript("demo.qs");

@@ -430,6 +430,17 @@ TEST_F(TextEditTest, LinePanelFollowsTheCaretOnlyWhileTheTextHasTheFocus) {
     EXPECT_EQ(editor.Timer->interval(), 250);
 }
 
+TEST_F(TextEditTest, LinePanelShowsWholeUnderTheButtons) {
+    Teditform editor;
+    editor.show();
+    editor.line->setText(QStringLiteral(" Line: 1,234,567"));
+    const QRect panel = editor.line->geometry();
+    EXPECT_TRUE(editor.rect().contains(panel));
+    EXPECT_EQ(panel.right(), editor.help->geometry().right());
+    EXPECT_LE(editor.line->sizeHint().width(), panel.width());
+    EXPECT_EQ(editor.line->frameShape(), QFrame::StyledPanel) << "all four edges drawn";
+}
+
 TEST_F(TextEditTest, KeysOfTheTextBox) {
     Teditform editor;
     editor.show();
