@@ -12,6 +12,7 @@
 #include "platform/paths.h"
 #include "widgets/help.h"
 #include "widgets/host.h"
+#include "widgets/panel.h"
 #include "widgets/text8.h"
 
 #include <QAction>
@@ -224,9 +225,7 @@ Teditform::Teditform() : savedHelpTopic_(HelpTopic()) {
     line = new QLabel(QStringLiteral(" Line: 1"), this);
     line->setObjectName(QStringLiteral("line"));
     line->setGeometry(463, 244, kButtonWidth + 12, kButtonHeight);
-    // A styled panel shows all four edges: a plain lowered one draws its right and bottom edges
-    // in the light colour, which vanishes on a light window and leaves the panel open there.
-    line->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    MakeLoweredPanel(line);
     notText = new QLabel(QStringLiteral("Read only: not a text file (NUL bytes)."), this);
     notText->setObjectName(QStringLiteral("nottext"));
     notText->setGeometry(475, 194, kButtonWidth, 46);

@@ -15,6 +15,7 @@
 #include "widgets/WButton.h"
 #include "widgets/filepicker.h"
 #include "widgets/help.h"
+#include "widgets/panel.h"
 #include "widgets/text8.h"
 
 #include <QCloseEvent>
@@ -69,6 +70,7 @@ Tscriptform::Tscriptform(Engine& engine, QWidget* parent)
     form_->setupUi(this);
     handlingPage_->setupUi(form_->scripthandlingpage);
     editPage_->setupUi(form_->scripteditpage);
+    MakeLoweredPanel(form_->scriptline);
     setFixedSize(size());
 
     QPlainTextEdit* memo = editPage_->scriptmemo;

@@ -3,6 +3,7 @@
 // window's question about an unsaved script when the program closes.
 #include "dialogs/Mess.h"
 #include "engine/script.h"
+#include "panelcheck.h"
 #include "tabs/Script.h"
 #include "topwinfixture.h"
 #include "widgets/Notebook.h"
@@ -385,7 +386,7 @@ TEST_F(ScriptTabTest, LinePanelShowsWholeUnderTheButtons) {
     EXPECT_EQ(panel->geometry().left(), button("scriptrun")->geometry().left());
     EXPECT_EQ(panel->geometry().right(), button("scriptrun")->geometry().right());
     EXPECT_LE(panel->sizeHint().width(), panel->width());
-    EXPECT_EQ(panel->frameShape(), QFrame::StyledPanel) << "all four edges drawn";
+    ExpectAllEdgesShow(panel);
 }
 
 TEST_F(ScriptTabTest, FindAndGotoKeepTheirTexts) {

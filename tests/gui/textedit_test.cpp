@@ -2,6 +2,7 @@
 // before changes are lost, Find, Goto, the line panel and the ways into the editor.
 #include "dialogfixture.h"
 #include "dialogs/Edit.h"
+#include "panelcheck.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "support/testsupport.h"
@@ -438,7 +439,7 @@ TEST_F(TextEditTest, LinePanelShowsWholeUnderTheButtons) {
     EXPECT_TRUE(editor.rect().contains(panel));
     EXPECT_EQ(panel.right(), editor.help->geometry().right());
     EXPECT_LE(editor.line->sizeHint().width(), panel.width());
-    EXPECT_EQ(editor.line->frameShape(), QFrame::StyledPanel) << "all four edges drawn";
+    ExpectAllEdgesShow(editor.line);
 }
 
 TEST_F(TextEditTest, KeysOfTheTextBox) {
