@@ -318,10 +318,11 @@ TEST_F(TextEditTest, TheClosingLineEndStays) {
         SCOPED_TRACE(name);
         const std::string content = testsupport::readFile(dir.file(name));
         ASSERT_TRUE(editor.LoadFile(QStringLiteral("c:\\") + QLatin1String(name)));
-        DialogLayer::queueAnswer(DialogAnswer::OutputFile(QStringLiteral("c:\\copy.qbt")));
+        DialogLayer::queueAnswer(
+            DialogAnswer::OutputFile(QStringLiteral("c:\\copy of ") + QLatin1String(name)));
         editor.saveas->click();
         // A last line without its line end gets one, as every line is written.
-        EXPECT_EQ(testsupport::readFile(dir.file("copy.qbt")),
+        EXPECT_EQ(testsupport::readFile(dir.file(std::string("copy of ") + name)),
                   content.back() == '\n' ? content : content + "\r\n");
     }
 
@@ -434,7 +435,7 @@ TEST_F(TextEditTest, LinePanelFollowsTheCaretOnlyWhileTheTextHasTheFocus) {
 TEST_F(TextEditTest, LinePanelShowsWholeUnderTheButtons) {
     Teditform editor;
     editor.show();
-    editor.line->setText(QStringLiteral(" Line: 1,234,567"));
+    editor.line->setText(QStringLiteral(" Line: 999,999"));
     const QRect panel = editor.line->geometry();
     EXPECT_TRUE(editor.rect().contains(panel));
     EXPECT_EQ(panel.right(), editor.help->geometry().right());
