@@ -157,8 +157,10 @@ TEST(Tga, DamagedHostileOrForeignFilesFail) {
     ASSERT_TRUE(Decode(map));
 
     auto with = [](std::string file, size_t at, std::initializer_list<int> bytes) {
+        // replace() rather than indexing: GCC 12 takes the indexed store for one past a short
+        // string's inline buffer and warns.
         for (int b : bytes)
-            file[at++] = static_cast<char>(b);
+            file.replace(at++, 1, 1, static_cast<char>(b));
         return file;
     };
     struct Case {
