@@ -69,6 +69,8 @@ public:
     virtual std::optional<Rational> FrameRate() const = 0;
     // Nothing when the count is not known before the end.
     virtual std::optional<int64_t> FrameCount() const = 0;
+    // True when the pictures come with 8-bit indices and a palette.
+    virtual bool PaletteSource() const { return false; }
     // The next picture; false at the end (with `error` empty) or on failure (with `error` set).
     virtual bool Next(Picture& picture, std::string& error) = 0;
 };
