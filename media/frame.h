@@ -3,6 +3,7 @@
 // compressed or after they are decoded. The FFmpeg input produces them, the ".qrv" encoder and the
 // picture, animation and sound writers consume them, the decoder gives them back.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
