@@ -1,0 +1,346 @@
+// The FLC animation writer. FFmpeg reads FLC but cannot write it, so the chunks are made here:
+// a 128-byte header, then one frame chunk a picture, each holding a palette chunk when colours
+// changed and either a byte-run picture (the first frame) or the lines that changed since the
+// picture before (word-oriented delta). A ring frame (the last picture back to the first) ends
+// the file, so that looping players need not unpack the first frame again; the header's frame
+// count leaves it out, as players expect.
+#include "media/flc.h"
+
+#include "media/writers.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace qv::media {
+
+namespace flc {
+
+namespace {
+
+void Put16(std::string& out, uint32_t v) {
+    out.push_back(char(v & 0xFF));
+    out.push_back(char((v >> 8) & 0xFF));
+}
+void Put32(std::string& out, uint32_t v) {
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+void Set16(std::string& out, size_t at, uint32_t v) {
+    out[at] = char(v & 0xFF);
+    out[at + 1] = char((v >> 8) & 0xFF);
+}
+void Set32(std::string& out, size_t at, uint32_t v) {
+    Set16(out, at, v & 0xFFFF);
+    Set16(out, at + 2, v >> 16);
+}
+
+// Starts a chunk: size (filled in by EndChunk) and type.
+size_t BeginChunk(std::string& out, uint16_t type) {
+    size_t at = out.size();
+    Put32(out, 0);
+    Put16(out, type);
+    return at;
+}
+void EndChunk(std::string& out, size_t at) {
+    if ((out.size() - at) & 1) out.push_back(0); // chunks keep an even size
+    Set32(out, at, uint32_t(out.size() - at));
+}
+
+} // namespace
+
+void ColourChunk(const Palette& palette, const Palette* before, std::string& out) {
+    // Packets of changed entries: the entries to skip, then how many follow (0 means 256).
+    std::string packets;
+    int count = 0, i = 0, last = 0;
+    while (i < 256) {
+        if (before && palette[size_t(i)] == (*before)[size_t(i)]) {
+            ++i;
+            continue;
+        }
+        int end = i;
+        while (end < 256 && !(before && palette[size_t(end)] == (*before)[size_t(end)]))
+            ++end;
+        packets.push_back(char(i - last));
+        packets.push_back(char((end - i) & 0xFF));
+        for (int k = i; k < end; ++k) {
+            packets.push_back(char(palette[size_t(k)].r));
+            packets.push_back(char(palette[size_t(k)].g));
+            packets.push_back(char(palette[size_t(k)].b));
+        }
+        ++count;
+        last = end;
+        i = end;
+    }
+    if (count == 0) return;
+    size_t at = BeginChunk(out, kColour256);
+    Put16(out, uint32_t(count));
+    out += packets;
+    EndChunk(out, at);
+}
+
+void ByteRunChunk(const uint8_t* pixels, int width, int height, std::string& out) {
+    size_t at = BeginChunk(out, kByteRun);
+    std::string line;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* p = pixels + size_t(y) * size_t(width);
+        line.clear();
+        int packets = 0, x = 0;
+        while (x < width) {
+            int run = 1;
+            while (x + run < width && run < 127 && p[x + run] == p[x])
+                ++run;
+            if (run >= 3 || x + run == width) {
+                line.push_back(char(run));
+                line.push_back(char(p[x]));
+                x += run;
+            } else {
+                // Literal bytes until a run of three begins.
+                int end = x;
+                while (end < width && end - x < 127) {
+                    if (end + 2 < width && p[end] == p[end + 1] && p[end] == p[end + 2]) break;
+                    ++end;
+                }
+                line.push_back(char(-(end - x)));
+                line.append(reinterpret_cast<const char*>(p + x), size_t(end - x));
+                x = end;
+            }
+            ++packets;
+        }
+        // The packet count byte is kept for old players; newer ones go by the width.
+        out.push_back(char(packets < 256 ? packets : 0));
+        out += line;
+    }
+    EndChunk(out, at);
+}
+
+bool DeltaChunk(const uint8_t* before, const uint8_t* pixels, int width, int height,
+                std::string& out) {
+    size_t at = BeginChunk(out, kDeltaFlc);
+    const size_t countAt = out.size();
+    Put16(out, 0);
+    const int words = width / 2;
+    int lines = 0, skipped = 0;
+    std::string line;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* a = before + size_t(y) * size_t(width);
+        const uint8_t* b = pixels + size_t(y) * size_t(width);
+        const bool oddChanged = (width & 1) && a[width - 1] != b[width - 1];
+        if (std::memcmp(a, b, size_t(width & ~1)) == 0 && !oddChanged) {
+            ++skipped;
+            continue;
+        }
+        if (skipped > 0) Put16(out, uint32_t(-skipped) & 0xFFFF); // 11xx...: lines to skip
+        skipped = 0;
+        if (oddChanged) Put16(out, 0x8000u | b[width - 1]); // 10xx...: the odd last pixel
+        line.clear();
+        int packets = 0, w = 0, column = 0;
+        auto word = [&](int i) { return uint16_t(b[2 * i] | b[2 * i + 1] << 8); };
+        auto same = [&](int i) { return a[2 * i] == b[2 * i] && a[2 * i + 1] == b[2 * i + 1]; };
+        while (w < words) {
+            if (same(w)) {
+                ++w;
+                continue;
+            }
+            // The pixels to skip fit into one byte; longer gaps take empty packets.
+            while (2 * (w - column) > 255) {
+                line.push_back(char(254));
+                line.push_back(0);
+                column += 127;
+                ++packets;
+            }
+            line.push_back(char(2 * (w - column)));
+            int run = 1;
+            while (w + run < words && run < 128 && word(w + run) == word(w))
+                ++run;
+            if (run >= 2) {
+                line.push_back(char(-run));
+                line.push_back(char(b[2 * w]));
+                line.push_back(char(b[2 * w + 1]));
+                w += run;
+            } else {
+                int end = w + 1;
+                while (end < words && end - w < 127 && !same(end) &&
+                       !(end + 1 < words && word(end) == word(end + 1)))
+                    ++end;
+                line.push_back(char(end - w));
+                line.append(reinterpret_cast<const char*>(b + 2 * w), size_t(2 * (end - w)));
+                w = end;
+            }
+            column = w;
+            ++packets;
+        }
+        Put16(out, uint32_t(packets));
+        out += line;
+        ++lines;
+    }
+    if (lines == 0) {
+        out.resize(at);
+        return false;
+    }
+    Set16(out, countAt, uint32_t(lines));
+    EndChunk(out, at);
+    return true;
+}
+
+std::string Header(int width, int height, int frames, uint32_t speedMs, uint32_t size,
+                   uint32_t frame1, uint32_t frame2) {
+    std::string h(128, '\0');
+    Set32(h, 0, size);
+    Set16(h, 4, kFlcMagic);
+    Set16(h, 6, uint32_t(frames));
+    Set16(h, 8, uint32_t(width));
+    Set16(h, 10, uint32_t(height));
+    Set16(h, 12, 8);
+    Set16(h, 14, 3); // written completely, and the header updated
+    Set32(h, 16, speedMs);
+    Set16(h, 38, 1); // square pixels
+    Set16(h, 40, 1);
+    Set32(h, 80, frame1);
+    Set32(h, 84, frame2);
+    return h;
+}
+
+} // namespace flc
+
+namespace {
+
+class FlcWriter final : public PictureWriter {
+public:
+    bool Open(const std::string& output, int width, int height, Rational rate, std::string& error) {
+        output_ = output;
+        width_ = width;
+        height_ = height;
+        // The header keeps milliseconds a frame; at least 1, since 0 means "as fast as can be".
+        speed_ = uint32_t(
+            std::clamp<int64_t>((1000 * rate.den + rate.num / 2) / rate.num, 1, 0x7FFFFFFF));
+        if (!file_.Create(output, error)) return false;
+        std::string header(128, '\0');
+        return Write(header, error);
+    }
+
+    bool Add(const Picture& picture, std::string& error) override {
+        if (!picture.Valid() || picture.width != width_ || picture.height != height_) {
+            error = "Error, a picture to write to " + output_ + " has the wrong size.";
+            return false;
+        }
+        if (frames_ >= 0xFFFF) {
+            error = "Error, cannot write " + output_ +
+                    ": an FLC animation holds at most 65,535 frames.";
+            return false;
+        }
+        const Palette* palette = &picture.palette;
+        const uint8_t* indices = picture.indices.data();
+        if (!picture.hasPalette) {
+            CubeIndices(picture, cube_);
+            indices = cube_.data();
+            palette = &CubePalette();
+        }
+        const size_t pixels = size_t(width_) * size_t(height_);
+        if (frames_ == 0) {
+            first_.assign(indices, indices + pixels);
+            firstPalette_ = *palette;
+        }
+        std::string frame;
+        Frame(indices, *palette, frame);
+        if (frames_ == 0) frame1_ = offset_;
+        if (frames_ == 1) frame2_ = offset_;
+        if (!Write(frame, error)) return false;
+        previous_.assign(indices, indices + pixels);
+        previousPalette_ = *palette;
+        ++frames_;
+        return true;
+    }
+
+    bool Finish(std::string& error) override {
+        if (frames_ == 0) {
+            error = "Error, no pictures were written to " + output_ + ".";
+            return false;
+        }
+        // The ring frame: from the last picture back to the first.
+        std::string ring;
+        Frame(first_.data(), firstPalette_, ring);
+        if (frames_ == 1) frame2_ = offset_;
+        if (!Write(ring, error)) return false;
+        std::string header =
+            flc::Header(width_, height_, frames_, speed_, uint32_t(offset_), frame1_, frame2_);
+        if (std::fseek(file_.Stream(), 0, SEEK_SET) != 0 ||
+            std::fwrite(header.data(), 1, header.size(), file_.Stream()) != header.size()) {
+            error = "Error, cannot write " + output_ + ": " + std::strerror(errno) + ".";
+            return false;
+        }
+        return file_.Commit(error);
+    }
+
+    std::vector<std::string> Written() const override { return {output_}; }
+    uint64_t Bytes() const override { return offset_; }
+
+private:
+    void Frame(const uint8_t* indices, const Palette& palette, std::string& frame) const {
+        frame.assign(16, '\0');
+        int chunks = 0;
+        const size_t before = frame.size();
+        flc::ColourChunk(palette, frames_ == 0 ? nullptr : &previousPalette_, frame);
+        if (frame.size() != before) ++chunks;
+        if (frames_ == 0) {
+            flc::ByteRunChunk(indices, width_, height_, frame);
+            ++chunks;
+        } else {
+            // A delta that would be larger than the whole picture is replaced by the picture.
+            std::string delta;
+            if (flc::DeltaChunk(previous_.data(), indices, width_, height_, delta)) {
+                std::string full;
+                flc::ByteRunChunk(indices, width_, height_, full);
+                frame += delta.size() <= full.size() ? delta : full;
+                ++chunks;
+            }
+        }
+        std::string head;
+        flc::Put32(head, uint32_t(frame.size()));
+        flc::Put16(head, flc::kFrameChunk);
+        flc::Put16(head, uint32_t(chunks));
+        frame.replace(0, head.size(), head);
+    }
+
+    bool Write(const std::string& bytes, std::string& error) {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), file_.Stream()) != bytes.size()) {
+            error = "Error, cannot write " + output_ + ": " + std::strerror(errno) + ".";
+            return false;
+        }
+        offset_ += bytes.size();
+        if (offset_ > 0xFFFFFFFFull) {
+            error = "Error, cannot write " + output_ + ": the animation is too large for FLC.";
+            return false;
+        }
+        return true;
+    }
+
+    std::string output_;
+    PendingFile file_;
+    int width_ = 0, height_ = 0;
+    uint32_t speed_ = 100;
+    int frames_ = 0;
+    uint64_t offset_ = 0;
+    uint32_t frame1_ = 0, frame2_ = 0;
+    std::vector<uint8_t> first_, previous_, cube_;
+    Palette firstPalette_{}, previousPalette_{};
+};
+
+} // namespace
+
+std::unique_ptr<PictureWriter> OpenFlcWriter(const std::string& output, int width, int height,
+                                             Rational rate, bool overwrite, std::string& error) {
+    if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF) {
+        error = "Error, cannot write " + output +
+                ": an FLC animation is at most 65,535 pixels "
+                "wide and high.";
+        return nullptr;
+    }
+    if (!CheckTarget(output, overwrite, error)) return nullptr;
+    if (!rate.Valid()) rate = kDefaultFrameRate;
+    auto writer = std::make_unique<FlcWriter>();
+    if (!writer->Open(output, width, height, rate, error)) return nullptr;
+    return writer;
+}
+
+} // namespace qv::media
