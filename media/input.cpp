@@ -2,6 +2,7 @@
 #include "media/input.h"
 
 #include "media/ffmpeg.h"
+#include "media/qrvsource.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -14,7 +15,7 @@ namespace qv::media {
 namespace {
 
 QrvReader& QrvReaderSlot() {
-    static QrvReader reader;
+    static QrvReader reader = CodecQrvReader();
     return reader;
 }
 

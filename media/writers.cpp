@@ -242,7 +242,10 @@ public:
 
 private:
     bool Prepare(AVCodecID id, AVPixelFormat format, int width, int height, std::string& error) {
-        if (codec_ && id == id_ && format == format_ && width == width_ && height == height_)
+        // The GIF encoder keeps the picture before and writes only what changed; every file of
+        // a series must stand alone.
+        if (codec_ && id == id_ && format == format_ && width == width_ && height == height_ &&
+            id != AV_CODEC_ID_GIF)
             return true;
         ff::Quiet();
         codec_.reset();

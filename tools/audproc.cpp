@@ -5,7 +5,6 @@
 #include "media/writers.h"
 #include "tools/common/inputs.h"
 #include "tools/common/progress.h"
-#include "tools/common/qrvsound.h"
 #include "tools/common/toolfiles.h"
 #include "tools/common/toolmain.h"
 
@@ -13,19 +12,6 @@
 
 namespace qv::tools {
 namespace {
-
-std::optional<long long> NumberSwitch(const ToolArgs& args, char letter, long long low,
-                                      long long high, long long fallback, std::string& error) {
-    std::optional<std::string> text = args.Value(letter);
-    if (!text || Trim(*text).empty()) return fallback;
-    std::optional<long long> v = ParseInteger(Trim(*text));
-    if (!v || *v < low || *v > high) {
-        error = std::string("Error, /") + letter + *text + " is out of range (" +
-                std::to_string(low) + " to " + std::to_string(high) + ").";
-        return std::nullopt;
-    }
-    return v;
-}
 
 // Raw input layouts of /Y: 1 8-bit mono, 2 8-bit stereo, 3 16-bit mono, 4 16-bit stereo (5, the
 // mixer's "not sound" entry, reads as 1).
@@ -77,13 +63,12 @@ Outcome Convert(const ToolArgs& args) {
     // Files without a header are read as raw sound: by /Y, or as 8-bit mono for ".raw".
     if (*type > 0 || LowerExtension(input) == ".raw")
         options.raw = RawLayoutFor(*type > 0 ? *type : 1, *forcedRate, *skip);
-    RegisterQrvSound();
     auto in = media::SoundInput::Open(input, options, error);
     if (!in) return Failed(error);
     const media::SoundFormat source = in->SourceFormat();
     const int outBits = *bits ? static_cast<int>(*bits) : source.bits;
-    auto wav = media::WavWriter::Open(output, in->Rate(), outBits, in->Channels(), args.Has('O'),
-                                      error);
+    auto wav =
+        media::WavWriter::Open(output, in->Rate(), outBits, in->Channels(), args.Has('O'), error);
     if (!wav) return Failed(error);
 
     ProgressBegin(args);
