@@ -237,6 +237,8 @@ public:
         }
         bytes.assign(reinterpret_cast<const char*>(packet_->data), size_t(packet_->size));
         av_packet_unref(packet_.get());
+        // The encoder leaves the trailer to the GIF muxer; a file of its own needs it.
+        if (type == PictureType::Gif) bytes.push_back(';');
         return true;
     }
 
