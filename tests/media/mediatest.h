@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 namespace mediatest {
@@ -69,6 +71,38 @@ inline double ToneFrequency(const qv::media::Sound& sound, int channel = 0) {
     }
     if (crossings < 2) return 0;
     return double(crossings - 1) * sound.rate / double(last - first);
+}
+
+} // namespace mediatest
+
+namespace mediatest {
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string output;
+};
+
+// Runs a built tool in `cwd` as the program would (arguments already quoted as a shell needs).
+inline ToolRun RunTool(const std::string& tool, const std::string& args, const std::string& cwd) {
+    const std::string command =
+        "cd '" + cwd + "' && '" + testsupport::binDir() + "/" + tool + "' " + args + " 2>&1";
+    ToolRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.output.append(buffer, n);
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+inline uint32_t Le(const std::string& bytes, size_t at, int size) {
+    uint32_t v = 0;
+    for (int i = 0; i < size; ++i)
+        v |= uint32_t(uint8_t(bytes[at + size_t(i)])) << (8 * i);
+    return v;
 }
 
 } // namespace mediatest
