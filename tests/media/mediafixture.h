@@ -43,7 +43,11 @@ inline void Ffmpeg(const std::string& dir, const std::string& args) {
 }
 
 inline ToolRun QuarvC(const std::string& dir, const std::string& args) {
-    return Shell(dir, "'" + testsupport::binDir() + "/QuarvC' " + args);
+    std::string line = "'";
+    line += testsupport::binDir();
+    line += "/QuarvC' ";
+    line += args;
+    return Shell(dir, line);
 }
 
 // The frames of any video as RGB, width x height x 3 each, in display order. `input` is what
