@@ -3,7 +3,6 @@
 // the compression amounts asked for, or into an FLC or AVI animation or a series of pictures
 // through the same palette and frame handling.
 #include "media/codec/encoder.h"
-#include "media/codec/qrvsource.h"
 #include "media/container/qrvfile.h"
 #include "media/input.h"
 #include "media/palette.h"
@@ -256,7 +255,6 @@ Outcome Compress(const ToolArgs& args) {
     // An existing output is left alone unless /O: said before any work is done.
     if (s.kind != OutputKind::Pictures && !media::CheckTarget(s.output, s.overwrite, error))
         return Failed(error);
-    media::codec::InstallQrvReader();
 
     media::PictureOptions pictureOptions;
     pictureOptions.firstFrame = long(s.start);
