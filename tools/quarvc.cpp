@@ -40,19 +40,12 @@ std::optional<Amount> AmountSwitch(const ToolArgs& args, char letter, std::optio
     return amount;
 }
 
-// A whole number switch within [low, high]; `dflt` when absent or empty.
-bool NumberSwitch(const ToolArgs& args, char letter, long long low, long long high,
-                  long long& value, std::string& error) {
-    std::optional<std::string> text = args.Value(letter);
-    if (!text || Trim(*text).empty()) return true;
-    std::optional<long long> v = ParseInteger(Trim(*text));
-    if (!v || *v < low || *v > high) {
-        error = std::string("Error, /") + letter + *text + " is not a number from " +
-                std::to_string(low) + " to " + std::to_string(high) + ".";
-        return false;
-    }
-    value = *v;
-    return true;
+// A whole number switch into `value`, which keeps its default when the switch is absent.
+bool Number(const ToolArgs& args, char letter, long long low, long long high, long long& value,
+            std::string& error) {
+    std::optional<long long> v = NumberSwitch(args, letter, low, high, value, error);
+    if (v) value = *v;
+    return v.has_value();
 }
 
 // The expert settings: one line "start end amount key" per range of frames. The program passes
@@ -135,26 +128,21 @@ bool ReadSettings(const ToolArgs& args, Settings& s, std::string& error) {
     long long autoKey = 0, keyEvery = 0, colours = 256, first = 0, rotation = 0, halftone = 0,
               inputPalettes = 0, system = 0, every = 0;
     s.lossy = 0;
-    if (!NumberSwitch(args, 'V', 0, 100, autoKey, error) ||
-        !NumberSwitch(args, 'J', 0, 99999999, keyEvery, error) ||
-        !NumberSwitch(args, 'Z', 0, 2, s.heightMode, error) ||
-        !NumberSwitch(args, 'S', 0, 99999999, s.start, error) ||
-        !NumberSwitch(args, 'E', 0, 99999999, s.end, error) ||
-        !NumberSwitch(args, 'X', 0, 65535, s.x, error) ||
-        !NumberSwitch(args, 'Y', 0, 65535, s.y, error) ||
-        !NumberSwitch(args, 'W', 0, 16384, s.width, error) ||
-        !NumberSwitch(args, 'H', 0, 16384, s.height, error) ||
-        !NumberSwitch(args, 'L', -1, 9, s.lossy, error) ||
-        !NumberSwitch(args, 'R', 0, 192000, s.soundRate, error) ||
-        !NumberSwitch(args, 'B', 0, 16, s.soundBits, error) ||
-        !NumberSwitch(args, 'C', 0, 2, s.soundChannels, error) ||
-        !NumberSwitch(args, 'Q', 1, 256, colours, error) ||
-        !NumberSwitch(args, 'I', 0, 255, first, error) ||
-        !NumberSwitch(args, '$', 0, 255, rotation, error) ||
-        !NumberSwitch(args, 'T', 0, 2, halftone, error) ||
-        !NumberSwitch(args, 'P', 0, 2, inputPalettes, error) ||
-        !NumberSwitch(args, 'D', 0, 2, system, error) ||
-        !NumberSwitch(args, 'U', 0, 99999999, every, error))
+    if (!Number(args, 'V', 0, 100, autoKey, error) ||
+        !Number(args, 'J', 0, 99999999, keyEvery, error) ||
+        !Number(args, 'Z', 0, 2, s.heightMode, error) ||
+        !Number(args, 'S', 0, 99999999, s.start, error) ||
+        !Number(args, 'E', 0, 99999999, s.end, error) || !Number(args, 'X', 0, 65535, s.x, error) ||
+        !Number(args, 'Y', 0, 65535, s.y, error) || !Number(args, 'W', 0, 16384, s.width, error) ||
+        !Number(args, 'H', 0, 16384, s.height, error) ||
+        !Number(args, 'L', -1, 9, s.lossy, error) ||
+        !Number(args, 'R', 0, 192000, s.soundRate, error) ||
+        !Number(args, 'B', 0, 16, s.soundBits, error) ||
+        !Number(args, 'C', 0, 2, s.soundChannels, error) ||
+        !Number(args, 'Q', 1, 256, colours, error) || !Number(args, 'I', 0, 255, first, error) ||
+        !Number(args, '$', 0, 255, rotation, error) || !Number(args, 'T', 0, 2, halftone, error) ||
+        !Number(args, 'P', 0, 2, inputPalettes, error) || !Number(args, 'D', 0, 2, system, error) ||
+        !Number(args, 'U', 0, 99999999, every, error))
         return false;
     if (s.soundBits != 0 && s.soundBits != 8 && s.soundBits != 16) {
         error = "Error, /B" + *args.Value('B') + " is not 8 or 16 bits.";
