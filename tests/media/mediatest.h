@@ -2,6 +2,7 @@
 // What the media tests share: media made with the ffmpeg command, pictures and sound read through
 // the media input, and the measures they are judged by.
 #include "media/input.h"
+#include "mediafixture.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace mediatest {
@@ -89,25 +89,11 @@ inline double ToneFrequency(const qv::media::Sound& sound, int channel = 0) {
 
 namespace mediatest {
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string output;
-};
+using ToolRun = mediafixture::ToolRun;
 
 // Runs a built tool in `cwd` as the program would (arguments already quoted as a shell needs).
 inline ToolRun RunTool(const std::string& tool, const std::string& args, const std::string& cwd) {
-    const std::string command =
-        "cd '" + cwd + "' && '" + testsupport::binDir() + "/" + tool + "' " + args + " 2>&1";
-    ToolRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.output.append(buffer, n);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return mediafixture::Shell(cwd, "'" + testsupport::binDir() + "/" + tool + "' " + args);
 }
 
 // The names in a folder, sorted.
