@@ -1,11 +1,10 @@
 #include "analysis/core/qrvfile.h"
 
-#include "platform/files.h"
+#include "media/container/qrvfile.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -17,31 +16,11 @@ bool ShowPerSecond = true;
 
 namespace {
 
-constexpr char kMagic[4] = {'Q', 'R', 'V', '2'};
-constexpr size_t kCountOffset = 12;
-constexpr size_t kRateOffset = 16;
-constexpr size_t kHeaderFields = 20; // the header is useless without count and rate
-constexpr size_t kTableOffset = 104;
+using media::qrv::kTableOffset;
+// The table is read in large blocks (few system calls) and worked through in small ones that stay
+// in the first-level cache.
+constexpr size_t kReadEntries = 65536;
 constexpr size_t kBlockEntries = 512;
-constexpr size_t kBlockBytes = kBlockEntries * 4;
-
-int32_t LittleEndian32(const unsigned char* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 |
-                                static_cast<uint32_t>(p[3]) << 24);
-}
-
-// Reads until the buffer is full or the file ends; a read error counts as the end, so that what
-// was read before it is still used.
-size_t ReadFully(plat::File& file, unsigned char* buffer, size_t count) {
-    size_t got = 0;
-    while (got < count) {
-        int64_t n = file.Read(buffer + got, count - got);
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-    }
-    return got;
-}
 
 // Truncation toward zero that stays defined for values no 64-bit integer holds.
 int64_t IntegerPart(double value) {
@@ -86,14 +65,10 @@ int32_t AverageWindow(int64_t frameTime) {
 bool LoadRateSeries(const std::string& fileName, bool perSecond, RateSeries& series) {
     Reset(series, fileName);
 
-    plat::File file;
-    if (!file.Open(fileName, plat::File::Mode::Read)) return false;
-    unsigned char header[kTableOffset];
-    size_t headerBytes = ReadFully(file, header, sizeof header);
-    if (headerBytes < kHeaderFields || std::memcmp(header, kMagic, sizeof kMagic) != 0)
-        return false;
-    const int32_t count = LittleEndian32(header + kCountOffset);
-    const int64_t frameTime = FrameTime(LittleEndian32(header + kRateOffset));
+    media::qrv::TableReader file;
+    if (file.Open(fileName) != media::qrv::TableReader::Result::Ok) return false;
+    const int32_t count = file.FrameCount();
+    const int64_t frameTime = FrameTime(file.RateField());
     if (frameTime == 0) // every per-second value and the window length would divide by it
         return false;
 
@@ -106,12 +81,12 @@ bool LoadRateSeries(const std::string& fileName, bool perSecond, RateSeries& ser
         series.referenceLevels = {ft * 150000 * 0.8 * 0.00001, ft * 300000 * 0.8 * 0.00001,
                                   ft * 600000 * 0.8 * 0.00001};
     }
-    if (count <= 0 || headerBytes < kTableOffset) return true;
+    if (count <= 0 || !file.CompleteHeader()) return true;
 
     // A damaged header may claim far more frames than the file holds: reserve for what the file
     // can hold at most, never for the claim.
     // When the size is unknown the series simply grow as the table is read.
-    if (auto size = file.Size()) {
+    if (auto size = file.FileSize()) {
         uint64_t present = *size > kTableOffset ? (*size - kTableOffset) / 4 : 0;
         size_t expected = static_cast<size_t>(std::min<uint64_t>(uint64_t(count), present));
         for (std::vector<double>* values : {&series.frameValues, &series.averageValues}) {
@@ -134,7 +109,8 @@ bool LoadRateSeries(const std::string& fileName, bool perSecond, RateSeries& ser
     // Each block is done in two passes: the window in integers, then the division and the unit
     // in floating point over the whole block, a loop of fixed length that the compiler runs several
     // frames at a time.
-    unsigned char block[kBlockBytes];
+    std::vector<int32_t> table(kReadEntries);
+    size_t tableUsed = 0, tableRead = 0;
     int32_t sizes[kBlockEntries] = {};
     double sums[kBlockEntries] = {};
     double counts[kBlockEntries];
@@ -144,10 +120,16 @@ bool LoadRateSeries(const std::string& fileName, bool perSecond, RateSeries& ser
     int32_t largest = 0; // the conversion to the unit keeps the order, so track sizes
     int64_t frame = 1;
     while (frame <= count) {
-        const size_t read = ReadFully(file, block, kBlockBytes) / 4;
-        const size_t entries = static_cast<size_t>(std::min<int64_t>(read, count - frame + 1));
+        if (tableUsed == tableRead) {
+            tableRead = file.Next(table.data(), table.size());
+            tableUsed = 0;
+            if (tableRead == 0) break; // the file ends inside its table
+        }
+        const size_t entries = std::min(kBlockEntries, tableRead - tableUsed);
+        const int32_t* block = table.data() + tableUsed;
+        tableUsed += entries;
         for (size_t k = 0; k < entries; ++k) {
-            const int32_t size = LittleEndian32(block + 4 * k);
+            const int32_t size = block[k];
             sizes[k] = size;
             largest = std::max(largest, size);
             // The first frame is plotted with its size but enters the average as nothing.
@@ -178,8 +160,6 @@ bool LoadRateSeries(const std::string& fileName, bool perSecond, RateSeries& ser
         series.frameValues.insert(series.frameValues.end(), values, values + entries);
         series.averageValues.insert(series.averageValues.end(), averages, averages + entries);
         frame += static_cast<int64_t>(entries);
-        if (read < kBlockEntries) // the file ends inside its table
-            break;
     }
     if (largest > 0)
         maximum = perSecond ? static_cast<double>(largest) * perSecondFactor / ft

@@ -1,6 +1,8 @@
 #pragma once
 // Input arguments: a plain file, a numbered sequence ("pic????.bmp*1-120"), or a list file
-// (".lst": one entry a line, each a name with optional " /s" first and " /e" last frame).
+// (".lst": one entry a line, each a name with optional " /s" first and " /e" last frame). The
+// media core takes them apart; these are the tools' names for its parts.
+#include "media/input.h"
 #include "tools/common/qrvformat.h"
 #include "tools/common/toolmain.h"
 
@@ -11,27 +13,12 @@
 
 namespace qv::tools {
 
-struct InputFile {
-    std::string name;    // program path, as it can be opened
-    long firstFrame = 0; // 1-based; 0 means from the first frame
-    long lastFrame = 0;  // 0 means to the last frame
-};
+using InputFile = media::InputPart;
+using media::ParseSequence;
+using media::SequenceName;
+using media::SequencePattern;
 
-struct SequencePattern {
-    std::string head; // everything before the run of "?"
-    size_t width = 0; // the number of "?"
-    std::string tail; // everything after the run, without the "*first-last"
-    long first = 0;
-    long last = 0;
-};
-
-std::optional<SequencePattern> ParseSequence(const std::string& arg);
-// The name of one member: the number padded with zeros to the run's width.
-std::string SequenceName(const SequencePattern& pattern, long number);
-
-// Expands one input argument into the files it stands for; false with a report line in `error`
-// (a missing member of a sequence, an unreadable list, an empty list, ...).
-bool ExpandInput(const std::string& arg, std::vector<InputFile>& files, std::string& error);
+using media::ExpandInput;
 
 // The output name a tool uses when none is given: the input with `ext`, a sequence pattern without
 // its "?" run and range ("pic????.bmp*1-120" -> "pic.qrv").
