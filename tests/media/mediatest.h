@@ -2,13 +2,18 @@
 // What the media tests share: media made with the ffmpeg command, pictures and sound read through
 // the media input, and the measures they are judged by.
 #include "media/input.h"
+#include "mediafixture.h"
 #include "support/testsupport.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace mediatest {
@@ -56,14 +61,21 @@ inline double Psnr(const uint8_t* a, const uint8_t* b, size_t n) {
     return 10.0 * std::log10(255.0 * 255.0 / (sum / double(n)));
 }
 
-// The frequency of a tone in one channel, from its upward zero crossings.
+// The frequency of a tone in one channel, from its upward crossings of a band around zero (a
+// lossy coder's noise does not cross it).
 inline double ToneFrequency(const qv::media::Sound& sound, int channel = 0) {
-    int64_t crossings = 0, first = -1, last = -1;
     const int64_t frames = sound.Frames();
-    for (int64_t i = 1; i < frames; ++i) {
-        const int16_t a = sound.samples[size_t((i - 1) * sound.channels + channel)];
-        const int16_t b = sound.samples[size_t(i * sound.channels + channel)];
-        if (a < 0 && b >= 0) {
+    int peak = 0;
+    for (int64_t i = 0; i < frames; ++i)
+        peak = std::max(peak, std::abs(int(sound.samples[size_t(i * sound.channels + channel)])));
+    const int band = peak / 4;
+    int64_t crossings = 0, first = -1, last = -1;
+    int side = 0;
+    for (int64_t i = 0; i < frames; ++i) {
+        const int v = sound.samples[size_t(i * sound.channels + channel)];
+        if (v < -band) side = -1;
+        if (v > band && side < 0) {
+            side = 1;
             if (first < 0) first = i;
             last = i;
             ++crossings;
@@ -77,25 +89,39 @@ inline double ToneFrequency(const qv::media::Sound& sound, int channel = 0) {
 
 namespace mediatest {
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string output;
-};
+using ToolRun = mediafixture::ToolRun;
 
 // Runs a built tool in `cwd` as the program would (arguments already quoted as a shell needs).
 inline ToolRun RunTool(const std::string& tool, const std::string& args, const std::string& cwd) {
-    const std::string command =
-        "cd '" + cwd + "' && '" + testsupport::binDir() + "/" + tool + "' " + args + " 2>&1";
-    ToolRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.output.append(buffer, n);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return mediafixture::Shell(cwd, "'" + testsupport::binDir() + "/" + tool + "' " + args);
+}
+
+// The names in a folder, sorted.
+inline std::vector<std::string> FolderNames(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Command lines a tool must refuse: a non-zero exit, a report that begins "Error, " and says
+// `says`, and the folder left exactly as it was.
+struct Refusal {
+    const char* args;
+    const char* says;
+};
+inline void ExpectRefusals(const std::string& tool, const std::vector<Refusal>& cases,
+                           const std::string& cwd) {
+    const std::vector<std::string> before = FolderNames(cwd);
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.args);
+        ToolRun r = RunTool(tool, c.args, cwd);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_EQ(r.output.rfind("Error, ", 0), 0u) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        EXPECT_EQ(FolderNames(cwd), before);
+    }
 }
 
 inline uint32_t Le(const std::string& bytes, size_t at, int size) {
