@@ -1,16 +1,38 @@
 #pragma once
-// ".qrv" files decoded back through the container and the decoder, and the source frames they are
-// compared with, for the compressor's tests. Running tools, PSNR and tones: mediatest.h.
+// Shell commands for the media tests, ".qrv" files decoded back through the container and the
+// decoder, and the source frames they are compared with. Running tools, PSNR and tones build on
+// these in mediatest.h.
 #include "media/codec/decoder.h"
 #include "media/container/qrvfile.h"
-#include "mediatest.h"
 #include "platform/paths.h"
 #include "support/testsupport.h"
 
+#include <cstdio>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 namespace mediafixture {
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string output;
+};
+
+// A shell command in `dir`, its standard output and error together.
+inline ToolRun Shell(const std::string& dir, const std::string& command) {
+    ToolRun run;
+    std::string line = "cd '" + dir + "' && " + command + " 2>&1";
+    FILE* pipe = popen(line.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.output.append(buffer, n);
+    int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
 
 // The frames of any video as RGB, width x height x 3 each, in display order. `input` is the "-i"
 // argument (a host path) with any input options before it.
@@ -56,11 +78,6 @@ inline Decoded Decode(const std::string& hostPath) {
                                decoder.Sound().end());
     }
     return d;
-}
-
-inline double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-    if (a.size() != b.size() || a.empty()) return 0;
-    return mediatest::Psnr(a.data(), b.data(), a.size());
 }
 
 } // namespace mediafixture

@@ -2,6 +2,7 @@
 // decoder, and compared with what ffmpeg itself decodes from the source.
 #include "analysis/core/qrvfile.h"
 #include "mediafixture.h"
+#include "mediatest.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,11 @@ using namespace mediafixture;
 using mediatest::ToolRun;
 
 namespace {
+
+double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size() || a.empty()) return 0;
+    return mediatest::Psnr(a.data(), b.data(), a.size());
+}
 
 class QuarvCTest : public ::testing::Test {
 protected:
