@@ -93,7 +93,11 @@ using ToolRun = mediafixture::ToolRun;
 
 // Runs a built tool in `cwd` as the program would (arguments already quoted as a shell needs).
 inline ToolRun RunTool(const std::string& tool, const std::string& args, const std::string& cwd) {
-    return mediafixture::Shell(cwd, "'" + testsupport::binDir() + "/" + tool + "' " + args);
+    // Built up by appending: GCC 12 warns falsely about "'" + std::string&&.
+    std::string command = "'";
+    command += testsupport::binDir();
+    command += "/" + tool + "' " + args;
+    return mediafixture::Shell(cwd, command);
 }
 
 // The names in a folder, sorted.

@@ -218,8 +218,8 @@ TEST(MediaWriters, WavFilesHoldTheSoundWritten) {
             sound.samples.clear();
             for (int i = 0; i < 801 * channels; ++i) // an odd number of bytes for 8-bit mono
                 sound.samples.push_back(int16_t((i * 977) % 65536 - 32768));
-            const std::string out =
-                dir.file("s" + std::to_string(bits) + std::to_string(channels) + ".wav");
+            const std::string out = dir.file(std::string("s") + std::to_string(bits) +
+                                             std::to_string(channels) + ".wav");
             std::string error;
             auto wav = WavWriter::Open(out, 8000, bits, channels, false, error);
             ASSERT_TRUE(wav) << error;
