@@ -6,7 +6,7 @@
 #include "engine/picker.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "shell/filepicker.h"
+#include "widgets/filepicker.h"
 
 #include <QApplication>
 

@@ -7,7 +7,7 @@
 
 #include "dialogs/dialoglayer.h"
 #include "platform/files.h"
-#include "shell/help.h"
+#include "widgets/help.h"
 
 namespace qv {
 

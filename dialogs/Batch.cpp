@@ -5,8 +5,8 @@
 #include "engine/batch.h"
 #include "engine/engine.h"
 #include "platform/paths.h"
-#include "shell/help.h"
-#include "shell/text8.h"
+#include "widgets/help.h"
+#include "widgets/text8.h"
 
 #include <QApplication>
 #include <QCloseEvent>

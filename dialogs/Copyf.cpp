@@ -4,7 +4,7 @@
 #include "dialogs/dialoglayer.h"
 #include "engine/filecopy.h"
 #include "platform/paths.h"
-#include "shell/text8.h"
+#include "widgets/text8.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -5,13 +5,14 @@
 #include "dialogs/Out.h"
 #include "dialogs/dialoglayer.h"
 #include "dialogs/str.h"
+#include "engine/engine.h"
 #include "engine/listfile.h"
 #include "engine/textutil.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "shell/help.h"
-#include "shell/text8.h"
-#include "shell/topwin.h"
+#include "widgets/help.h"
+#include "widgets/host.h"
+#include "widgets/text8.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,12 +42,12 @@ constexpr int kFindHelpTopic = 1098;
 constexpr int kGotoHelpTopic = 1097;
 
 QString CommandDirectory() {
-    if (Ttopwin* main = MainWindow()) return FromText8(main->settings().CommandDirectory);
+    if (WindowHost* main = MainHost()) return FromText8(main->engine().settings.CommandDirectory);
     return FromText8(plat::GetCurrentDir());
 }
 
 std::string ThousandsSeparator() {
-    if (Ttopwin* main = MainWindow()) return main->settings().ThousandsSeparator;
+    if (WindowHost* main = MainHost()) return main->engine().settings.ThousandsSeparator;
     return ",";
 }
 
@@ -429,7 +430,7 @@ void Teditform::cancelClick() {
 
 void Teditform::reject() {
     // A program that is being ended closes its windows without asking.
-    if (Ttopwin* main = MainWindow(); main && main->TerminationRequested()) {
+    if (WindowHost* main = MainHost(); main && main->TerminationRequested()) {
         QDialog::reject();
         return;
     }

@@ -4,7 +4,7 @@
 #include "dialogs/Mess.h"
 #include "dialogs/dialoglayer.h"
 #include "engine/engine.h"
-#include "shell/text8.h"
+#include "widgets/text8.h"
 
 #include <QApplication>
 #include <QGroupBox>

@@ -4,7 +4,7 @@
 // match becomes a history line; in interactive mode the matches are offered in the list chooser.
 #include "dialogs/workwindow.h"
 #include "engine/filefind.h"
-#include "shell/help.h"
+#include "widgets/help.h"
 
 #include <chrono>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "dialogs/List.h"
 
 #include "dialogs/dialoglayer.h"
-#include "shell/help.h"
+#include "widgets/help.h"
 
 #include <QDialog>
 #include <QGroupBox>

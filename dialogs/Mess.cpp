@@ -1,4 +1,5 @@
 #include "dialogs/Mess.h"
+#include "widgets/host.h"
 
 #include "dialogs/dialoglayer.h"
 
@@ -248,5 +249,13 @@ void ShowInfo(const QString& message) {
 void ShowError(const QString& message) {
     MessageDialog(message, QStringLiteral("&OK"), QString(), miStop, 1, QString());
 }
+
+namespace {
+// The shared widgets show their errors through the same box.
+[[maybe_unused]] const bool kErrorBoxInstalled = [] {
+    SetErrorBox([](const QString& message) { ShowError(message); });
+    return true;
+}();
+} // namespace
 
 } // namespace qv

@@ -8,9 +8,9 @@
 #include "dialogs/pickerdialog.h"
 #include "engine/textutil.h"
 #include "platform/paths.h"
-#include "shell/filepicker.h"
-#include "shell/help.h"
-#include "shell/text8.h"
+#include "widgets/filepicker.h"
+#include "widgets/help.h"
+#include "widgets/text8.h"
 
 namespace qv {
 

@@ -8,8 +8,8 @@
 #include "engine/textutil.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "shell/help.h"
-#include "shell/text8.h"
+#include "widgets/help.h"
+#include "widgets/text8.h"
 
 #include <QEvent>
 #include <QGroupBox>

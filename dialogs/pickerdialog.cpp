@@ -4,8 +4,8 @@
 #include <QPointer>
 
 #include "engine/engine.h"
-#include "shell/filepicker.h"
-#include "shell/topwin.h"
+#include "widgets/filepicker.h"
+#include "widgets/host.h"
 
 namespace qv {
 
@@ -38,11 +38,11 @@ PickerDialogScope::PickerDialogScope(const FilePicker& picker, FileList* fileLis
 
     Engine& engine = manager->engine();
     savedNotify_ = engine.NotifyWindow;
-    if (Ttopwin* main = MainWindow(); main && &main->engine() == &engine) {
+    if (WindowHost* main = MainHost(); main && &main->engine() == &engine) {
         QPointer<FileList> list = fileList;
         handle_ =
             main->reportServer().RegisterWindow([list, &engine](const plat::ReportRecord& record) {
-                Ttopwin* top = MainWindow();
+                WindowHost* top = MainHost();
                 const int answer = top ? top->HandleReport(record) : 0;
                 // What the tool wrote shows up in the dialog's own list.
                 if (list) RefreshFileList(engine, *list, {});
@@ -58,7 +58,7 @@ PickerDialogScope::~PickerDialogScope() {
             manager->SetCurrentPicker(savedPicker_);
             manager->engine().NotifyWindow = savedNotify_;
             if (handle_)
-                if (Ttopwin* main = MainWindow()) main->reportServer().UnregisterWindow(handle_);
+                if (WindowHost* main = MainHost()) main->reportServer().UnregisterWindow(handle_);
         }
     }
     QApplication::restoreOverrideCursor();

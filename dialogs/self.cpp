@@ -6,10 +6,10 @@
 #include "engine/picker.h"
 #include "engine/textutil.h"
 #include "platform/paths.h"
-#include "shell/filepicker.h"
-#include "shell/help.h"
-#include "shell/text8.h"
 #include "ui_Self.h"
+#include "widgets/filepicker.h"
+#include "widgets/help.h"
+#include "widgets/text8.h"
 
 #include <QPushButton>
 #include <QRadioButton>

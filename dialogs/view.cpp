@@ -2,8 +2,8 @@
 
 #include "dialogs/Mess.h"
 #include "dialogs/dialoglayer.h"
-#include "shell/help.h"
-#include "shell/text8.h"
+#include "widgets/help.h"
+#include "widgets/text8.h"
 
 #include <QAction>
 #include <QApplication>

@@ -9,6 +9,8 @@
 
 namespace qv {
 
+int PlatformKind = 3;
+
 namespace {
 
 const char* const kCompressorWords[] = {"quarvc", "quarvcw", nullptr};

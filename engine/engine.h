@@ -17,6 +17,10 @@
 
 namespace qv {
 
+// 0 unrecognised platform, 1 Win32s, 2 Windows 95 family, 3 NT family. Long file names are
+// available from 2 on; this platform always has them.
+extern int PlatformKind;
+
 // One row of the tool catalogue: the words a line may start with and the executable they start.
 struct ToolAlias {
     const char* const* words; // null-terminated list of lower-case words

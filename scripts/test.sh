@@ -6,6 +6,7 @@ dir=${1:-$root/build}
 shift || true
 "$root/scripts/setup.sh"
 "$root/scripts/check-qt-free.sh"
+"$root/scripts/check-floors.sh"
 "$root/scripts/build.sh" "$dir" "$@"
 export QT_QPA_PLATFORM=offscreen
 # Tests that start programs must not find a user's own settings.

@@ -10,8 +10,8 @@
 #include "dialogs/Attr.h"
 #include "dialogs/Find.h"
 #include "dialogs/Out.h"
-#include "shell/filepicker.h"
-#include "shell/text8.h"
+#include "widgets/filepicker.h"
+#include "widgets/text8.h"
 
 namespace qv {
 

@@ -3,9 +3,9 @@
 #include "engine/cmdline.h"
 #include "platform/paths.h"
 #include "platform/report.h"
-#include "shell/text8.h"
 #include "shell/topwin.h"
 #include "tabs/Script.h"
+#include "widgets/text8.h"
 
 #include <QPointer>
 #include <QTimer>

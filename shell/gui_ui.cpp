@@ -13,9 +13,9 @@
 #include "dialogs/ledit.h"
 #include "dialogs/str.h"
 #include "dialogs/view.h"
-#include "shell/help.h"
-#include "shell/text8.h"
 #include "shell/topwin.h"
+#include "widgets/help.h"
+#include "widgets/text8.h"
 
 #include <QApplication>
 #include <QGuiApplication>

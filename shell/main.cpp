@@ -2,9 +2,9 @@
 #include "engine/cmdline.h"
 #include "shell/fileopen.h"
 #include "shell/termination.h"
-#include "shell/text8.h"
 #include "shell/topwin.h"
 #include "tabs/About.h"
+#include "widgets/text8.h"
 
 #include <QApplication>
 

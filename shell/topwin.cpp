@@ -10,9 +10,6 @@
 #include "shell/filemenus.h"
 #include "shell/fileopen.h"
 #include "shell/gui_ui.h"
-#include "shell/help.h"
-#include "shell/hints.h"
-#include "shell/text8.h"
 #include "tabs/About.h"
 #include "tabs/Command.h"
 #include "tabs/Main.h"
@@ -23,6 +20,9 @@
 #include "tabs/Script.h"
 #include "tabs/Toanim.h"
 #include "tabs/Tosnd.h"
+#include "widgets/help.h"
+#include "widgets/hints.h"
+#include "widgets/text8.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -37,8 +37,6 @@
 #include <QVBoxLayout>
 
 namespace qv {
-
-int PlatformKind = 3;
 
 namespace {
 
@@ -103,6 +101,7 @@ Ttopwin::Ttopwin(const QStringList& parameters, QWidget* parent)
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       ui_(std::make_unique<GuiUserInterface>(*this)) {
     theMainWindow = this;
+    SetMainHost(this);
     setObjectName(QStringLiteral("Ttopwin"));
     setWindowTitle(QStringLiteral("Quarver for Windows"));
     // The program's icon for every window it opens (the analysis window, the dialogs), not only
@@ -188,7 +187,10 @@ Ttopwin::~Ttopwin() {
     reportServer_.UnregisterWindow(reportHandle_);
     engine_.SetUserInterface(nullptr);
     if (DialogOwner() == this) SetDialogOwner(nullptr);
-    if (theMainWindow == this) theMainWindow = nullptr;
+    if (theMainWindow == this) {
+        theMainWindow = nullptr;
+        SetMainHost(nullptr);
+    }
 }
 
 void Ttopwin::readParameters(const QStringList& parameters, std::string& settingsCandidate) {

@@ -4,6 +4,7 @@
 // receiving end of the tools' reports, and the settings read at start-up and written at exit.
 #include "engine/engine.h"
 #include "platform/report.h"
+#include "widgets/host.h"
 
 #include <QList>
 #include <QPointer>
@@ -21,11 +22,7 @@ namespace qv {
 
 class GuiUserInterface;
 
-// 0 unrecognised platform, 1 Win32s, 2 Windows 95 family, 3 NT family. Long file names are
-// available from 2 on; this platform always has them.
-extern int PlatformKind;
-
-class Ttopwin : public QWidget {
+class Ttopwin : public QWidget, public WindowHost {
     Q_OBJECT
 
 public:
@@ -40,9 +37,9 @@ public:
     explicit Ttopwin(const QStringList& parameters, QWidget* parent = nullptr);
     ~Ttopwin() override;
 
-    Engine& engine() { return engine_; }
+    Engine& engine() override { return engine_; }
     GlobalSettings& settings() { return engine_.settings; }
-    plat::ReportServer& reportServer() { return reportServer_; }
+    plat::ReportServer& reportServer() override { return reportServer_; }
     // The handle tools report to when no batch runner or dialog has taken over NotifyWindow.
     plat::WindowHandle reportHandle() const { return reportHandle_; }
 
@@ -71,12 +68,12 @@ public:
 
     // A record sent to the main window's report handle; also what the batch runner passes on.
     // Returns the answer: 1 when a tool's report was taken.
-    int HandleReport(const plat::ReportRecord& record);
+    int HandleReport(const plat::ReportRecord& record) override;
 
     // Ends the program as a close by the user would, but without asking: open modal windows are
     // cancelled first. Used for SIGTERM and SIGINT.
     void RequestTermination();
-    bool TerminationRequested() const { return terminationRequested_; }
+    bool TerminationRequested() const override { return terminationRequested_; }
 
 signals:
     // The current tab's file lists were refreshed after a tool report.

@@ -1,7 +1,7 @@
 #include "tabs/About.h"
 
 #include "dialogs/dialoglayer.h"
-#include "shell/hints.h"
+#include "widgets/hints.h"
 
 #include <QEvent>
 #include <QFont>

@@ -9,9 +9,9 @@
 #include "engine/textutil.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "shell/filedrop.h"
-#include "shell/help.h"
-#include "shell/text8.h"
+#include "widgets/filedrop.h"
+#include "widgets/help.h"
+#include "widgets/text8.h"
 
 #include <QAction>
 #include <QCloseEvent>

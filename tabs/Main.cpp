@@ -1,7 +1,7 @@
 #include "tabs/Main.h"
 
-#include "shell/help.h"
 #include "tabs/About.h"
+#include "widgets/help.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>

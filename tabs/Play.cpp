@@ -5,17 +5,17 @@
 #include "engine/filemanager.h"
 #include "engine/picker.h"
 #include "engine/tabshared.h"
-#include "shell/filepicker.h"
-#include "shell/help.h"
-#include "shell/text8.h"
-#include "tabs/MaskEdit.h"
-#include "tabs/Notebook.h"
-#include "tabs/WButton.h"
 #include "ui_Play.h"
 #include "ui_PlayCommonPage.h"
 #include "ui_PlayDisplayPage.h"
 #include "ui_PlayExpertPage.h"
 #include "ui_PlaySoundPage.h"
+#include "widgets/MaskEdit.h"
+#include "widgets/Notebook.h"
+#include "widgets/WButton.h"
+#include "widgets/filepicker.h"
+#include "widgets/help.h"
+#include "widgets/text8.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -8,14 +8,14 @@
 #include "engine/picker.h"
 #include "engine/script.h"
 #include "platform/files.h"
-#include "shell/filepicker.h"
-#include "shell/help.h"
-#include "shell/text8.h"
-#include "tabs/Notebook.h"
-#include "tabs/WButton.h"
 #include "ui_Script.h"
 #include "ui_ScriptEditPage.h"
 #include "ui_ScriptHandlingPage.h"
+#include "widgets/Notebook.h"
+#include "widgets/WButton.h"
+#include "widgets/filepicker.h"
+#include "widgets/help.h"
+#include "widgets/text8.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

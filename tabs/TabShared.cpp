@@ -1,10 +1,10 @@
 #include "tabs/TabShared.h"
 
+#include "engine/engine.h"
 #include "engine/picker.h"
 #include "engine/tabshared.h"
 #include "engine/textutil.h"
-#include "shell/text8.h"
-#include "shell/topwin.h"
+#include "widgets/text8.h"
 
 #include <QLineEdit>
 

@@ -7,17 +7,16 @@
 #include "engine/tabshared.h"
 #include "engine/textutil.h"
 #include "engine/ui.h"
-#include "shell/filepicker.h"
-#include "shell/help.h"
-#include "shell/text8.h"
-#include "shell/topwin.h"
-#include "tabs/MaskEdit.h"
-#include "tabs/Notebook.h"
 #include "tabs/TabShared.h"
-#include "tabs/WButton.h"
 #include "ui_Toanim.h"
 #include "ui_ToanimFramePage.h"
 #include "ui_ToanimPalettePage.h"
+#include "widgets/MaskEdit.h"
+#include "widgets/Notebook.h"
+#include "widgets/WButton.h"
+#include "widgets/filepicker.h"
+#include "widgets/help.h"
+#include "widgets/text8.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 #include "topwinfixture.h"
 
 #include "engine/textutil.h"
-#include "shell/text8.h"
 #include "tabs/Command.h"
+#include "widgets/text8.h"
 
 #include <QAction>
 #include <QLineEdit>

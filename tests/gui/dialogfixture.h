@@ -1,7 +1,7 @@
 #pragma once
 // A stand-in main window that owns the dialogs, and a clean dialog layer for every test.
 #include "dialogs/dialoglayer.h"
-#include "shell/help.h"
+#include "widgets/help.h"
 
 #include <QAbstractButton>
 #include <QApplication>

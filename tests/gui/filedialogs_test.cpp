@@ -18,9 +18,9 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "shell/filemenus.h"
-#include "shell/filepicker.h"
-#include "shell/help.h"
 #include "support/testsupport.h"
+#include "widgets/filepicker.h"
+#include "widgets/help.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "dialogs/dialoglayer.h"
 #include "engine/engine.h"
 #include "platform/paths.h"
-#include "shell/filedrop.h"
-#include "shell/filepicker.h"
 #include "support/testsupport.h"
+#include "widgets/filedrop.h"
+#include "widgets/filepicker.h"
 
 namespace {
 

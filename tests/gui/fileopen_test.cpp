@@ -3,8 +3,8 @@
 #include "analysis/Tune.h"
 #include "analysis/qrvfixture.h"
 #include "shell/fileopen.h"
-#include "shell/text8.h"
 #include "topwinfixture.h"
+#include "widgets/text8.h"
 
 #include <QPlainTextEdit>
 

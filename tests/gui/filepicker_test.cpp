@@ -12,8 +12,8 @@
 #include "engine/engine.h"
 #include "platform/paths.h"
 #include "shell/filemenus.h"
-#include "shell/filepicker.h"
 #include "support/testsupport.h"
+#include "widgets/filepicker.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "dialogfixture.h"
-#include "shell/hints.h"
 #include "tabs/About.h"
 #include "tabs/Main.h"
+#include "widgets/hints.h"
 
 #include <QGroupBox>
 #include <QLabel>

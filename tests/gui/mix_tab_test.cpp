@@ -6,14 +6,14 @@
 #include "engine/picker.h"
 #include "platform/paths.h"
 #include "shell/filemenus.h"
-#include "shell/filepicker.h"
 #include "support/testsupport.h"
-#include "tabs/MaskEdit.h"
 #include "tabs/Mix.h"
-#include "tabs/Notebook.h"
-#include "tabs/RateCombo.h"
 #include "tests/engine/fakeui.h"
 #include "topwinfixture.h"
+#include "widgets/MaskEdit.h"
+#include "widgets/Notebook.h"
+#include "widgets/RateCombo.h"
+#include "widgets/filepicker.h"
 
 #include <QCheckBox>
 #include <QComboBox>

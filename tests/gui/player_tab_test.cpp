@@ -6,11 +6,11 @@
 #include "engine/picker.h"
 #include "engine/player.h"
 #include "engine/textutil.h"
-#include "shell/filepicker.h"
-#include "shell/text8.h"
-#include "tabs/MaskEdit.h"
-#include "tabs/Notebook.h"
 #include "tabs/Play.h"
+#include "widgets/MaskEdit.h"
+#include "widgets/Notebook.h"
+#include "widgets/filepicker.h"
+#include "widgets/text8.h"
 
 #include <QCheckBox>
 #include <QComboBox>

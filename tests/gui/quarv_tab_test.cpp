@@ -6,11 +6,11 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "support/testsupport.h"
-#include "tabs/MaskEdit.h"
-#include "tabs/Notebook.h"
 #include "tabs/Quarv.h"
-#include "tabs/RateCombo.h"
 #include "tests/engine/fakeui.h"
+#include "widgets/MaskEdit.h"
+#include "widgets/Notebook.h"
+#include "widgets/RateCombo.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -3,10 +3,10 @@
 // window's question about an unsaved script when the program closes.
 #include "dialogs/Mess.h"
 #include "engine/script.h"
-#include "shell/filepicker.h"
-#include "tabs/Notebook.h"
 #include "tabs/Script.h"
 #include "topwinfixture.h"
+#include "widgets/Notebook.h"
+#include "widgets/filepicker.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,11 +1,11 @@
 // The shared tab widgets: masked edit, rate list, multi-row notebook, word-wrapped button, column
 // header and the scroll bar that keeps its label up to date.
-#include "tabs/ColumnHeader.h"
-#include "tabs/LabeledScrollBar.h"
-#include "tabs/MaskEdit.h"
-#include "tabs/Notebook.h"
-#include "tabs/RateCombo.h"
-#include "tabs/WButton.h"
+#include "widgets/ColumnHeader.h"
+#include "widgets/LabeledScrollBar.h"
+#include "widgets/MaskEdit.h"
+#include "widgets/Notebook.h"
+#include "widgets/RateCombo.h"
+#include "widgets/WButton.h"
 
 #include <QApplication>
 #include <QLabel>

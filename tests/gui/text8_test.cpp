@@ -1,6 +1,6 @@
 // The program's 8-bit text through the window conversion: valid UTF-8 reads as its characters,
 // everything else survives the round trip byte for byte.
-#include "shell/text8.h"
+#include "widgets/text8.h"
 
 #include <gtest/gtest.h>
 

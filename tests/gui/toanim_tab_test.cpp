@@ -1,10 +1,10 @@
 // The graphics processor tab: output names from the type menu, the palette choices on the page,
 // the command "&Convert" runs, the defaults and the values that survive a change of tab.
 #include "dialogs/dialoglayer.h"
-#include "tabs/MaskEdit.h"
-#include "tabs/Notebook.h"
 #include "tabs/Toanim.h"
 #include "toolformfixture.h"
+#include "widgets/MaskEdit.h"
+#include "widgets/Notebook.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,9 +6,9 @@
 #include "engine/engine.h"
 #include "engine/picker.h"
 #include "platform/paths.h"
-#include "shell/filepicker.h"
 #include "support/testsupport.h"
 #include "tests/engine/fakeui.h"
+#include "widgets/filepicker.h"
 
 #include <QCheckBox>
 #include <QComboBox>

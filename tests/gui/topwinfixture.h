@@ -4,9 +4,9 @@
 #include "dialogs/dialoglayer.h"
 #include "platform/paths.h"
 #include "platform/report.h"
-#include "shell/help.h"
 #include "shell/topwin.h"
 #include "support/testsupport.h"
+#include "widgets/help.h"
 
 #include <QApplication>
 #include <QTabWidget>

@@ -1,10 +1,10 @@
 // The sound processor tab: the command "&Convert" runs from the controls, the input type and the
 // typed rate, the defaults and the values that survive a change of tab.
-#include "tabs/MaskEdit.h"
-#include "tabs/Notebook.h"
-#include "tabs/RateCombo.h"
 #include "tabs/Tosnd.h"
 #include "toolformfixture.h"
+#include "widgets/MaskEdit.h"
+#include "widgets/Notebook.h"
+#include "widgets/RateCombo.h"
 
 #include <QApplication>
 #include <QLabel>

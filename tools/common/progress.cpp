@@ -12,19 +12,15 @@ std::chrono::steady_clock::time_point g_last;
 bool g_sentAny = false;
 } // namespace
 
-void ProgressBegin(const ToolArgs& args)
-{
+void ProgressBegin(const ToolArgs& args) {
     g_handle = args.handle;
     g_sentAny = false;
 }
 
-void Progress(int64_t done, int64_t total, const std::string& text)
-{
-    if (!g_handle || total <= 0)
-        return;
+void Progress(int64_t done, int64_t total, const std::string& text) {
+    if (!g_handle || total <= 0) return;
     const auto now = std::chrono::steady_clock::now();
-    if (g_sentAny && now - g_last < std::chrono::milliseconds(250))
-        return;
+    if (g_sentAny && now - g_last < std::chrono::milliseconds(250)) return;
     g_last = now;
     g_sentAny = true;
     const int64_t percent = std::clamp<int64_t>(done * 100 / total, 0, 100);

@@ -1,4 +1,4 @@
-#include "tabs/Notebook.h"
+#include "widgets/Notebook.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,6 +1,7 @@
 #pragma once
-// The help system: the program-wide topic number that F1 and every "&Help" button open, and the
-// help window that shows the topics of the help file.
+// The help system as every window reaches it: the program-wide topic number that F1 and every
+// "&Help" button open, and the calls that open the help window. The window itself belongs to the
+// main program, which installs it as the HelpViewer; until one is installed the calls do nothing.
 #include <QString>
 
 class QWidget;
@@ -40,6 +41,18 @@ void ShowHelpTopic(int topic);
 void QuitHelp();
 // Makes F1 anywhere in a window (that no control takes for itself) open ShowContextHelp.
 void AddHelpKey(QWidget* window);
+
+// The window that shows the help file's topics.
+class HelpViewer {
+public:
+    virtual ~HelpViewer() = default;
+    virtual void ShowTopic(int topic) = 0;
+    virtual void Search(const QString& keyword) = 0;
+    // The help file changed: whatever was loaded from the old one goes.
+    virtual void FileChanged() = 0;
+    virtual void Quit() = 0;
+};
+void SetHelpViewer(HelpViewer* viewer);
 
 constexpr int kHelpTopicMainTab = 1107;
 constexpr int kHelpTopicHowDoI = 1070;

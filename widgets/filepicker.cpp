@@ -1,4 +1,4 @@
-#include "shell/filepicker.h"
+#include "widgets/filepicker.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
@@ -10,8 +10,8 @@
 #include "engine/textutil.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "shell/filedrop.h"
-#include "shell/text8.h"
+#include "widgets/filedrop.h"
+#include "widgets/text8.h"
 
 namespace qv {
 

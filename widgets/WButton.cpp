@@ -1,4 +1,4 @@
-#include "tabs/WButton.h"
+#include "widgets/WButton.h"
 
 #include <QStyleOptionButton>
 #include <QStylePainter>

@@ -1,4 +1,4 @@
-#include "tabs/ColumnHeader.h"
+#include "widgets/ColumnHeader.h"
 
 #include <QStyleOptionHeader>
 #include <QStylePainter>

@@ -1,4 +1,4 @@
-#include "shell/text8.h"
+#include "widgets/text8.h"
 
 namespace qv {
 

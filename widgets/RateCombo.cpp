@@ -1,4 +1,4 @@
-#include "tabs/RateCombo.h"
+#include "widgets/RateCombo.h"
 
 #include "engine/textutil.h"
 

@@ -1,4 +1,4 @@
-#include "shell/hints.h"
+#include "widgets/hints.h"
 
 #include <QApplication>
 #include <QEvent>

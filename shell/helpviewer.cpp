@@ -1,4 +1,4 @@
-#include "shell/help.h"
+#include "widgets/help.h"
 
 #include "dialogs/Mess.h"
 #include "dialogs/dialoglayer.h"
@@ -29,7 +29,6 @@ namespace qv {
 namespace {
 
 struct HelpState {
-    QString file;
     std::optional<HelpBook> book; // loaded on first use, dropped when the file changes
 };
 
@@ -243,76 +242,37 @@ HelpWindow* OpenWindow() {
     return window;
 }
 
-} // namespace
-
-int& HelpTopic() {
-    static int topic = kHelpTopicMainTab;
-    return topic;
-}
-
-void SetHelpFile(const QString& programPath) {
-    HelpState& state = State();
-    if (state.file == programPath) return;
-    // The window shows the old file's topics: it goes with it.
-    QuitHelp();
-    state.file = programPath;
-    state.book.reset();
-}
-
-QString HelpFile() {
-    if (!State().file.isEmpty()) return State().file;
-    // Until the settings say where the program lies, the help file is the one next to it.
-    return QString::fromStdString(plat::ProgramPath(plat::ExecutableDirectory() + "quarver.hlp"));
-}
-
-void ShowHelpTopic(int topic) {
-    const HelpBook* book = Book();
-    if (!book) return;
-    if (!book->find(topic)) {
-        ShowError(QStringLiteral("Error, help topic %1 is not in the help file ").arg(topic) +
-                  State().file + ".");
-        return;
-    }
-    if (HelpWindow* window = OpenWindow()) window->showTopic(topic);
-}
-
-void ShowContextHelp() {
-    ShowHelpTopic(HelpTopic());
-}
-
-void ShowHowDoI() {
-    ShowHelpTopic(kHelpTopicHowDoI);
-}
-
-void SearchHelp(const QString& keyword) {
-    if (HelpWindow* window = OpenWindow()) window->searchKeyword(keyword);
-}
-
-namespace {
-
-class HelpKeyFilter : public QObject {
+// The viewer the shared widgets and dialogs reach through the help seam.
+class WindowHelpViewer : public HelpViewer {
 public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress &&
-            static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
-            ShowContextHelp();
-            return true;
+    void ShowTopic(int topic) override {
+        const HelpBook* book = Book();
+        if (!book) return;
+        if (!book->find(topic)) {
+            ShowError(QStringLiteral("Error, help topic %1 is not in the help file ").arg(topic) +
+                      HelpFile() + ".");
+            return;
         }
-        return QObject::eventFilter(watched, event);
+        if (HelpWindow* window = OpenWindow()) window->showTopic(topic);
     }
+    void Search(const QString& keyword) override {
+        if (HelpWindow* window = OpenWindow()) window->searchKeyword(keyword);
+    }
+    void FileChanged() override {
+        // The window shows the old file's topics: it goes with it.
+        Quit();
+        State().book.reset();
+    }
+    void Quit() override { delete Window().data(); }
 };
 
+// Installed when the program starts, before any window can ask for help.
+[[maybe_unused]] const bool kViewerInstalled = [] {
+    static WindowHelpViewer viewer;
+    SetHelpViewer(&viewer);
+    return true;
+}();
+
 } // namespace
-
-void AddHelpKey(QWidget* window) {
-    window->installEventFilter(new HelpKeyFilter(window));
-}
-
-void QuitHelp() {
-    delete Window().data();
-}
 
 } // namespace qv

@@ -1,4 +1,4 @@
-#include "tabs/MaskEdit.h"
+#include "widgets/MaskEdit.h"
 
 namespace qv {
 

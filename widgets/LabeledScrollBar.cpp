@@ -1,4 +1,4 @@
-#include "tabs/LabeledScrollBar.h"
+#include "widgets/LabeledScrollBar.h"
 
 #include <QLabel>
 

@@ -1,10 +1,10 @@
-#include "shell/filedrop.h"
+#include "widgets/filedrop.h"
 
-#include "dialogs/Mess.h"
 #include "engine/filedrop.h"
 #include "platform/paths.h"
-#include "shell/filepicker.h"
-#include "shell/text8.h"
+#include "widgets/filepicker.h"
+#include "widgets/host.h"
+#include "widgets/text8.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -42,7 +42,7 @@ bool CarriesFiles(const QMimeData* data) {
 // The error box after the drop has been answered: the program that dragged is not kept waiting
 // while the user reads it.
 void ShowErrorLater(QObject* context, const std::string& error) {
-    QTimer::singleShot(0, context, [text = FromText8(error)] { ShowError(text); });
+    QTimer::singleShot(0, context, [text = FromText8(error)] { ShowErrorBox(text); });
 }
 
 class DropFilter : public QObject {
