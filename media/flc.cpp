@@ -1,9 +1,9 @@
 // The FLC animation writer. FFmpeg reads FLC but cannot write it, so the chunks are made here:
 // a 128-byte header, then one frame chunk a picture, each holding a palette chunk when colours
 // changed and either a byte-run picture (the first frame) or the lines that changed since the
-// picture before (word-oriented delta). A ring frame (the last picture back to the first) ends
-// the file, so that looping players need not unpack the first frame again; the header's frame
-// count leaves it out, as players expect.
+// picture before (word-oriented, or byte-oriented for odd widths). A ring frame (the last picture
+// back to the first) ends the file, so that looping players need not unpack the first frame again;
+// the header's frame count leaves it out, as players expect.
 #include "media/flc.h"
 
 #include "media/writers.h"
@@ -125,14 +125,12 @@ bool DeltaChunk(const uint8_t* before, const uint8_t* pixels, int width, int hei
     for (int y = 0; y < height; ++y) {
         const uint8_t* a = before + size_t(y) * size_t(width);
         const uint8_t* b = pixels + size_t(y) * size_t(width);
-        const bool oddChanged = (width & 1) && a[width - 1] != b[width - 1];
-        if (std::memcmp(a, b, size_t(width & ~1)) == 0 && !oddChanged) {
+        if (std::memcmp(a, b, size_t(width)) == 0) {
             ++skipped;
             continue;
         }
         if (skipped > 0) Put16(out, uint32_t(-skipped) & 0xFFFF); // 11xx...: lines to skip
         skipped = 0;
-        if (oddChanged) Put16(out, 0x8000u | b[width - 1]); // 10xx...: the odd last pixel
         line.clear();
         int packets = 0, w = 0, column = 0;
         auto word = [&](int i) { return uint16_t(b[2 * i] | b[2 * i + 1] << 8); };
@@ -181,6 +179,63 @@ bool DeltaChunk(const uint8_t* before, const uint8_t* pixels, int width, int hei
     Set16(out, countAt, uint32_t(lines));
     EndChunk(out, at);
     return true;
+}
+
+int LcChunk(const uint8_t* before, const uint8_t* pixels, int width, int height, std::string& out) {
+    int top = 0, bottom = height;
+    const size_t w = size_t(width);
+    while (top < height && std::memcmp(before + size_t(top) * w, pixels + size_t(top) * w, w) == 0)
+        ++top;
+    if (top == height) return 0;
+    while (std::memcmp(before + size_t(bottom - 1) * w, pixels + size_t(bottom - 1) * w, w) == 0)
+        --bottom;
+    std::string data;
+    for (int y = top; y < bottom; ++y) {
+        const uint8_t* a = before + size_t(y) * w;
+        const uint8_t* b = pixels + size_t(y) * w;
+        std::string line;
+        int packets = 0, x = 0, column = 0;
+        while (x < width) {
+            if (a[x] == b[x]) {
+                ++x;
+                continue;
+            }
+            while (x - column > 255) { // a longer gap takes empty packets
+                line.push_back(char(255));
+                line.push_back(0);
+                column += 255;
+                ++packets;
+            }
+            line.push_back(char(x - column));
+            int run = 1;
+            while (x + run < width && run < 128 && b[x + run] == b[x])
+                ++run;
+            if (run >= 3) {
+                line.push_back(char(-run));
+                line.push_back(char(b[x]));
+                x += run;
+            } else {
+                int end = x + 1;
+                while (end < width && end - x < 127 && a[end] != b[end] &&
+                       !(end + 2 < width && b[end] == b[end + 1] && b[end] == b[end + 2]))
+                    ++end;
+                line.push_back(char(end - x));
+                line.append(reinterpret_cast<const char*>(b + x), size_t(end - x));
+                x = end;
+            }
+            column = x;
+            ++packets;
+        }
+        if (packets > 255) return -1; // the count is one byte
+        data.push_back(char(packets));
+        data += line;
+    }
+    size_t at = BeginChunk(out, kDeltaFli);
+    Put16(out, uint32_t(top));
+    Put16(out, uint32_t(bottom - top));
+    out += data;
+    EndChunk(out, at);
+    return 1;
 }
 
 std::string Header(int width, int height, int frames, uint32_t speedMs, uint32_t size,
@@ -287,11 +342,16 @@ private:
             ++chunks;
         } else {
             // A delta that would be larger than the whole picture is replaced by the picture.
+            // Word deltas need an even width; odd widths take the byte-oriented delta.
             std::string delta;
-            if (flc::DeltaChunk(previous_.data(), indices, width_, height_, delta)) {
+            const int changed =
+                width_ % 2 == 0
+                    ? int(flc::DeltaChunk(previous_.data(), indices, width_, height_, delta))
+                    : flc::LcChunk(previous_.data(), indices, width_, height_, delta);
+            if (changed != 0) {
                 std::string full;
                 flc::ByteRunChunk(indices, width_, height_, full);
-                frame += delta.size() <= full.size() ? delta : full;
+                frame += changed > 0 && delta.size() <= full.size() ? delta : full;
                 ++chunks;
             }
         }

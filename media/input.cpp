@@ -2,6 +2,7 @@
 #include "media/input.h"
 
 #include "media/ffmpeg.h"
+#include "media/qrvsource.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -14,7 +15,7 @@ namespace qv::media {
 namespace {
 
 QrvReader& QrvReaderSlot() {
-    static QrvReader reader;
+    static QrvReader reader = CodecQrvReader();
     return reader;
 }
 
@@ -164,6 +165,55 @@ std::optional<int64_t> FlicFrames(const std::string& host) {
     return header[6] | header[7] << 8;
 }
 
+// A GIF file's global colour table, with a lookup from colour to its first index.
+struct GifTable {
+    Palette palette{};
+    int entries = 0;
+    int transparent = -1; // of the first picture's control block, when it has one
+    std::vector<std::pair<uint32_t, uint8_t>> sorted;
+
+    int Find(uint32_t colour) const {
+        auto it =
+            std::lower_bound(sorted.begin(), sorted.end(), std::make_pair(colour, uint8_t(0)));
+        return it != sorted.end() && it->first == colour ? it->second : -1;
+    }
+};
+
+std::optional<GifTable> GifColourTable(const std::string& host) {
+    std::FILE* f = std::fopen(host.c_str(), "rb");
+    if (!f) return std::nullopt;
+    unsigned char head[13 + 768 + 8] = {};
+    const size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    if (n < 13 || std::memcmp(head, "GIF8", 4) != 0 || !(head[10] & 0x80)) return std::nullopt;
+    GifTable table;
+    table.entries = 2 << (head[10] & 7);
+    const size_t end = 13 + size_t(table.entries) * 3;
+    if (n < end) return std::nullopt;
+    for (int i = 0; i < table.entries; ++i)
+        table.palette[size_t(i)] = Rgb{head[13 + 3 * i], head[14 + 3 * i], head[15 + 3 * i]};
+    // A graphic control block straight after the table names the transparent index.
+    if (n >= end + 8 && head[end] == 0x21 && head[end + 1] == 0xF9 && (head[end + 3] & 1))
+        table.transparent = head[end + 6];
+    for (int i = table.entries - 1; i >= 0; --i) {
+        const Rgb& c = table.palette[size_t(i)];
+        table.sorted.emplace_back(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b, uint8_t(i));
+    }
+    // Equal colours keep their lowest index: the stable sort keeps the order given (highest
+    // first), and unique keeps the last of each run.
+    std::stable_sort(table.sorted.begin(), table.sorted.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::pair<uint32_t, uint8_t>> unique;
+    for (const auto& entry : table.sorted) {
+        if (!unique.empty() && unique.back().first == entry.first)
+            unique.back() = entry;
+        else
+            unique.push_back(entry);
+    }
+    table.sorted = std::move(unique);
+    return table;
+}
+
 class FfPictures final : public PictureSource {
 public:
     static std::unique_ptr<FfPictures> Open(const std::string& name, std::string& error) {
@@ -187,6 +237,8 @@ public:
         self->still_ = demuxer == "image2" ||
                        (demuxer.size() > 5 && demuxer.compare(demuxer.size() - 5, 5, "_pipe") == 0);
         if (demuxer == "flic") self->limit_ = FlicFrames(plat::HostPath(name));
+        if (self->codec_->codec_id == AV_CODEC_ID_GIF)
+            self->gifTable_ = GifColourTable(plat::HostPath(name));
         return self;
     }
 
@@ -205,7 +257,9 @@ public:
         if (stream_->nb_frames > 0) return stream_->nb_frames;
         return std::nullopt;
     }
-    bool PaletteSource() const override { return codec_->pix_fmt == AV_PIX_FMT_PAL8; }
+    bool PaletteSource() const override {
+        return codec_->pix_fmt == AV_PIX_FMT_PAL8 || gifTable_.has_value();
+    }
 
     bool Next(Picture& picture, std::string& error) override {
         error.clear();
@@ -251,6 +305,7 @@ private:
         }
         picture.hasPalette = false;
         picture.indices.clear();
+        if (gifTable_ && f->format == AV_PIX_FMT_BGRA && GifIndices(picture)) return true;
         scaler_.reset(sws_getCachedContext(scaler_.release(), w, h, AVPixelFormat(f->format), w, h,
                                            AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr,
                                            nullptr));
@@ -264,6 +319,37 @@ private:
         return true;
     }
 
+    // FFmpeg decodes GIF pictures to BGRA. Their colours are looked up in the file's global
+    // colour table again, so that the indices and palette come out as the file holds them;
+    // a picture with colours of its own (a local table) stays true colour.
+    bool GifIndices(Picture& picture) {
+        const AVFrame* f = frame_.get();
+        const int w = f->width, h = f->height;
+        picture.palette = gifTable_->palette;
+        picture.indices.resize(size_t(w) * size_t(h));
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* src = f->data[0] + ptrdiff_t(y) * f->linesize[0];
+            uint8_t* rgb = picture.rgb.data() + size_t(y) * size_t(w) * 3;
+            uint8_t* idx = picture.indices.data() + size_t(y) * size_t(w);
+            for (int x = 0; x < w; ++x, src += 4) {
+                const uint32_t colour = uint32_t(src[2]) << 16 | uint32_t(src[1]) << 8 | src[0];
+                int index = src[3] == 0 && gifTable_->transparent >= 0 ? gifTable_->transparent
+                                                                       : gifTable_->Find(colour);
+                if (index < 0) {
+                    picture.indices.clear();
+                    return false;
+                }
+                idx[x] = uint8_t(index);
+                const Rgb& c = picture.palette[size_t(index)];
+                rgb[3 * x] = c.r;
+                rgb[3 * x + 1] = c.g;
+                rgb[3 * x + 2] = c.b;
+            }
+        }
+        picture.hasPalette = true;
+        return true;
+    }
+
     std::string name_;
     ff::Format format_;
     ff::Codec codec_;
@@ -271,6 +357,7 @@ private:
     ff::Scaler scaler_;
     AVStream* stream_ = nullptr;
     std::unique_ptr<Decoder> decoder_;
+    std::optional<GifTable> gifTable_;
     bool still_ = false;
     std::optional<int64_t> limit_;
     int64_t given_ = 0;

@@ -237,12 +237,17 @@ public:
         }
         bytes.assign(reinterpret_cast<const char*>(packet_->data), size_t(packet_->size));
         av_packet_unref(packet_.get());
+        // The encoder leaves the trailer to the GIF muxer; a file of its own needs it.
+        if (type == PictureType::Gif) bytes.push_back(';');
         return true;
     }
 
 private:
     bool Prepare(AVCodecID id, AVPixelFormat format, int width, int height, std::string& error) {
-        if (codec_ && id == id_ && format == format_ && width == width_ && height == height_)
+        // The GIF encoder keeps the picture before and writes only what changed; every file of
+        // a series must stand alone.
+        if (codec_ && id == id_ && format == format_ && width == width_ && height == height_ &&
+            id != AV_CODEC_ID_GIF)
             return true;
         ff::Quiet();
         codec_.reset();

@@ -238,7 +238,8 @@ TEST_F(ToolsTest, FrameRateChangerRewritesOnlyTheRateField) {
 // under the output's own name and extension, so that a refreshed file list shows the series; a
 // single picture keeps the output name as it stands.
 TEST_F(ToolsTest, GraphicsProcessorWritesTheSeriesItsOutputNamePromises) {
-    dir.write("clip.avi", Bytes(40000, 9)); // three frames
+    ASSERT_TRUE(testsupport::makeMedia("-f lavfi -i testsrc2=size=64x48:rate=10 -frames:v 3",
+                                       dir.file("clip.avi")));
     struct Case {
         const char* extension;
         std::string head;
@@ -246,7 +247,7 @@ TEST_F(ToolsTest, GraphicsProcessorWritesTheSeriesItsOutputNamePromises) {
     } cases[] = {
         {"bmp", "BM", ""},
         {"jpg", "\xFF\xD8\xFF", "\xFF\xD9"},
-        {"tga", std::string("\0\0\x02", 3), ""},
+        {"tga", std::string("\0\x01\x09", 3), ""}, // colour-mapped: palettes are the default
         {"tif", std::string("II*\0", 4), ""},
         {"pcx", "\x0A\x05\x01", ""},
         {"gif", "GIF89a", ";"},
@@ -403,6 +404,8 @@ TEST_F(ToolsTest, PlayersAndHelpersReportWhatTheyDid) {
     EXPECT_EQ(info.exitCode, 0);
     EXPECT_NE(info.output.find("Memory:"), std::string::npos) << info.output;
 
+    ASSERT_TRUE(testsupport::makeMedia("-f lavfi -i testsrc2=size=64x48:rate=10 -frames:v 2",
+                                       dir.file("clip.avi")));
     ASSERT_EQ(run("ImgProc", {"clip.avi", "clip.bmp"}).exitCode, 0);
     std::string bmp = read("clip0001.bmp");
     ASSERT_GE(bmp.size(), 54u);

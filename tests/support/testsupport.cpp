@@ -75,4 +75,10 @@ std::string binDir() {
     return QUARVER_BIN_DIR;
 }
 
+bool makeMedia(const std::string& inputs, const std::string& hostOut) {
+    const std::string command =
+        "ffmpeg -nostdin -hide_banner -loglevel error -y " + inputs + " '" + hostOut + "'";
+    return std::system(command.c_str()) == 0;
+}
+
 } // namespace testsupport

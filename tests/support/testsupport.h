@@ -42,6 +42,11 @@ private:
 std::string readFile(const std::string& hostPath);
 bool exists(const std::string& hostPath);
 
+// Makes a test medium with the ffmpeg command: `inputs` are its arguments before the output (for
+// example "-f lavfi -i testsrc2=size=64x48:rate=10:duration=0.3"), `hostOut` the file it writes.
+// False when ffmpeg failed.
+bool makeMedia(const std::string& inputs, const std::string& hostOut);
+
 // Where the built executables (quarver and the tool stand-ins) lie.
 std::string binDir();
 

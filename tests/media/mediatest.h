@@ -1,0 +1,108 @@
+#pragma once
+// What the media tests share: media made with the ffmpeg command, pictures and sound read through
+// the media input, and the measures they are judged by.
+#include "media/input.h"
+#include "support/testsupport.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace mediatest {
+
+// Every picture of an input argument; empty with `error` set on failure.
+inline std::vector<qv::media::Picture> ReadPictures(const std::string& arg, std::string& error,
+                                                    const qv::media::PictureOptions& options = {}) {
+    std::vector<qv::media::Picture> pictures;
+    auto in = qv::media::PictureInput::Open(arg, options, error);
+    if (!in) return pictures;
+    qv::media::Picture p;
+    while (in->Next(p, error))
+        pictures.push_back(p);
+    return pictures;
+}
+
+// The whole sound of an input argument.
+inline qv::media::Sound ReadSound(const std::string& arg, const qv::media::SoundOptions& options,
+                                  std::string& error) {
+    qv::media::Sound all;
+    auto in = qv::media::SoundInput::Open(arg, options, error);
+    if (!in) return all;
+    all.rate = in->Rate();
+    all.channels = in->Channels();
+    qv::media::Sound piece;
+    while (in->Next(piece, error))
+        all.samples.insert(all.samples.end(), piece.samples.begin(), piece.samples.end());
+    return all;
+}
+
+// FFmpeg's own decode of a file: `count` pictures of w x h in RGB, one after the other.
+inline std::string FfmpegRgb(const std::string& hostIn, const testsupport::TempDir& dir) {
+    const std::string out = dir.file("ffmpeg-decode.rgb");
+    if (!testsupport::makeMedia("-i '" + hostIn + "' -f rawvideo -pix_fmt rgb24", out)) return {};
+    return testsupport::readFile(out);
+}
+
+inline double Psnr(const uint8_t* a, const uint8_t* b, size_t n) {
+    double sum = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double d = double(a[i]) - double(b[i]);
+        sum += d * d;
+    }
+    if (sum == 0) return 99.0;
+    return 10.0 * std::log10(255.0 * 255.0 / (sum / double(n)));
+}
+
+// The frequency of a tone in one channel, from its upward zero crossings.
+inline double ToneFrequency(const qv::media::Sound& sound, int channel = 0) {
+    int64_t crossings = 0, first = -1, last = -1;
+    const int64_t frames = sound.Frames();
+    for (int64_t i = 1; i < frames; ++i) {
+        const int16_t a = sound.samples[size_t((i - 1) * sound.channels + channel)];
+        const int16_t b = sound.samples[size_t(i * sound.channels + channel)];
+        if (a < 0 && b >= 0) {
+            if (first < 0) first = i;
+            last = i;
+            ++crossings;
+        }
+    }
+    if (crossings < 2) return 0;
+    return double(crossings - 1) * sound.rate / double(last - first);
+}
+
+} // namespace mediatest
+
+namespace mediatest {
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string output;
+};
+
+// Runs a built tool in `cwd` as the program would (arguments already quoted as a shell needs).
+inline ToolRun RunTool(const std::string& tool, const std::string& args, const std::string& cwd) {
+    const std::string command =
+        "cd '" + cwd + "' && '" + testsupport::binDir() + "/" + tool + "' " + args + " 2>&1";
+    ToolRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.output.append(buffer, n);
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+inline uint32_t Le(const std::string& bytes, size_t at, int size) {
+    uint32_t v = 0;
+    for (int i = 0; i < size; ++i)
+        v |= uint32_t(uint8_t(bytes[at + size_t(i)])) << (8 * i);
+    return v;
+}
+
+} // namespace mediatest
