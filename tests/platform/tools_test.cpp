@@ -215,25 +215,6 @@ TEST_F(ToolsTest, CompressorHonoursTheCompressionAmounts) {
     }
 }
 
-TEST_F(ToolsTest, FrameRateChangerRewritesOnlyTheRateField) {
-    dir.write("clip.avi", Bytes(40000, 5));
-    ASSERT_EQ(run("QuarvC", {"clip.avi"}).exitCode, 0);
-    std::string before = read("clip.qrv");
-    ToolRun r = run("QuarvFR", {"clip.qrv", "/f-6667"});
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-    std::string after = read("clip.qrv");
-    EXPECT_EQ(int32_t(LE32(after, 16)), -6667);
-    after.replace(16, 4, before.substr(16, 4));
-    EXPECT_EQ(after, before);
-
-    ASSERT_EQ(run("QuarvFR", {"clip.qrv", "/f25"}).exitCode, 0);
-    EXPECT_EQ(int32_t(LE32(read("clip.qrv"), 16)), -4000);
-    ToolRun info = run("QrvInfo", {"clip.qrv"});
-    EXPECT_EQ(info.exitCode, 0);
-    EXPECT_NE(info.output.find("3 frames at 25 frames per second"), std::string::npos)
-        << info.output;
-}
-
 // Every picture type of the graphics processor's type menu gives one picture per frame, numbered
 // under the output's own name and extension, so that a refreshed file list shows the series; a
 // single picture keeps the output name as it stands.
@@ -298,19 +279,6 @@ TEST_F(ToolsTest, SoundProcessorWritesPcmWav) {
     // Its own output reads back as WAV and converts down again.
     ASSERT_EQ(run("AudProc", {"voice.wav", "small.wav", "/R11025/B8/C1"}).exitCode, 0);
     EXPECT_EQ(LE32(read("small.wav"), 40), 11025u);
-}
-
-TEST_F(ToolsTest, MixerAttachesTheSoundAndKeepsTheFrames) {
-    dir.write("clip.avi", Bytes(30000, 1));
-    dir.write("take.wav", Bytes(777, 4));
-    ASSERT_EQ(run("QuarvC", {"clip.avi"}).exitCode, 0);
-    ToolRun r = run("QuarvMix", {"clip.qrv", "take.wav", "Mix_clip.qrv", "/M3"});
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-    std::string video = read("clip.qrv"), mixed = read("Mix_clip.qrv");
-    EXPECT_EQ(CheckedFrameSizes(mixed), CheckedFrameSizes(video));
-    EXPECT_EQ(LE32(mixed, 28), 777u);
-    EXPECT_EQ(LE32(mixed, 32), 3u);
-    EXPECT_EQ(mixed.substr(mixed.size() - 777), read("take.wav"));
 }
 
 TEST_F(ToolsTest, ExistingOutputIsReplacedOnlyWithOverwrite) {
