@@ -71,7 +71,7 @@ bool ReadContents(qrv::Reader& reader, Contents& c, std::string& why) {
                     c.soundFrames += uint64_t(chunk.payload[0]) | uint64_t(chunk.payload[1]) << 8 |
                                      uint64_t(chunk.payload[2]) << 16 |
                                      uint64_t(chunk.payload[3]) << 24;
-                c.soundBytes += chunk.payload.size() + 5;
+                c.soundBytes += chunk.payload.size() + kChunkHeadBytes;
                 break;
             }
         }

@@ -13,6 +13,10 @@
 #include "tools/common/toolmain.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 
 namespace qv::tools {
 namespace {
@@ -39,7 +43,7 @@ bool WithoutSound(std::span<const uint8_t> record, std::vector<uint8_t>& out, st
     const uint8_t* from = record.data();
     for (const qrv::Chunk& c : chunks) {
         if (c.type != qrv::ChunkType::Sound) continue;
-        const uint8_t* head = c.payload.data() - 5; // type and length in front of the payload
+        const uint8_t* head = c.payload.data() - kChunkHeadBytes;
         out.insert(out.end(), from, head);
         from = c.payload.data() + c.payload.size();
     }
@@ -141,18 +145,73 @@ Outcome Mix(const ToolArgs& args) {
     // Before the start frame the track is silent, so that its chunks, played one after another,
     // keep time with the pictures; after the sound ends (unless it loops) frames carry none.
     const int64_t last = loop ? first + room : first + soundFrames;
-    qrv::Writer writer;
-    codec::AdpcmState adpcm;
+    auto shareOf = [&](int32_t i) {
+        const int64_t begin = FrameStart(i, frameTime, rate);
+        return std::pair{begin,
+                         std::max(begin, std::min(FrameStart(i + 1, frameTime, rate), last))};
+    };
+    const auto damaged = [&](int32_t i, const std::string& why) {
+        return Failed("Error, cannot mix sound into " + video + ": " + video +
+                      " is damaged (frame " + std::to_string(i + 1) + ": " + why + ").");
+    };
+
+    // Every frame's new size first, so that the file can be written front to back with its frame
+    // table and no frame is held in memory longer than it takes to write it. A file without sound
+    // has no sound chunks to take out: its table says what stays of each frame.
     std::vector<uint8_t> record, kept;
+    std::vector<uint32_t> sizes(static_cast<size_t>(frames));
+    uint64_t frameBytes = 0, soundBytes = 0, stored = 0;
+    uint32_t largest = 0;
+    for (int32_t i = 0; i < frames; ++i) {
+        uint64_t size = uint64_t(reader.FrameSizes()[size_t(i)]);
+        if (replacing) {
+            if (!reader.ReadFrame(i, record, why) || !WithoutSound(record, kept, why))
+                return damaged(i, why);
+            size = kept.size();
+        }
+        const auto [begin, end] = shareOf(i);
+        if (begin < end) {
+            const uint64_t chunk =
+                kChunkHeadBytes + codec::SoundBytes(size_t(end - begin), channels,
+                                                    header.soundCoding, header.soundLevel);
+            size += chunk;
+            soundBytes += chunk;
+            stored += uint64_t(end - begin);
+        }
+        if (size > uint64_t(INT32_MAX))
+            return Failed("Error, cannot mix sound into " + video + ": frame " +
+                          std::to_string(i + 1) + " would grow past 2 GB.");
+        sizes[size_t(i)] = uint32_t(size);
+        frameBytes += size;
+        largest = std::max(largest, uint32_t(size));
+    }
+    header.frameBytes = uint32_t(std::min<uint64_t>(frameBytes, UINT32_MAX));
+    header.largestFrame = largest;
+    header.attachedBytes = 0; // an older mixer's block after the frames is not carried over
+    header.soundFrames = uint32_t(std::min<uint64_t>(stored, UINT32_MAX));
+
+    media::PendingFile out;
+    if (!out.Create(output, error)) return Failed(error);
+    std::vector<uint8_t> head(qrv::kHeaderSize + 4 * sizes.size());
+    qrv::FormatHeader(header, head.data());
+    for (size_t i = 0; i < sizes.size(); ++i)
+        for (int k = 0; k < 4; ++k)
+            head[qrv::kTableOffset + 4 * i + size_t(k)] = uint8_t(sizes[i] >> (8 * k));
+    const auto write = [&](const std::vector<uint8_t>& bytes) {
+        return std::fwrite(bytes.data(), 1, bytes.size(), out.Stream()) == bytes.size();
+    };
+    const auto writeFailed = [&] {
+        return Failed("Error, cannot write " + output + ": " + std::strerror(errno) + ".");
+    };
+    if (!write(head)) return writeFailed();
+
+    codec::AdpcmState adpcm;
     std::vector<int16_t> share;
-    uint64_t soundBytes = 0, stored = 0;
     ProgressBegin(args);
     for (int32_t i = 0; i < frames; ++i) {
         if (!reader.ReadFrame(i, record, why) || !WithoutSound(record, kept, why))
-            return Failed("Error, cannot mix sound into " + video + ": " + video +
-                          " is damaged (frame " + std::to_string(i + 1) + ": " + why + ").");
-        const int64_t begin = FrameStart(i, frameTime, rate);
-        const int64_t end = std::min(FrameStart(i + 1, frameTime, rate), last);
+            return damaged(i, why);
+        const auto [begin, end] = shareOf(i);
         if (begin < end) {
             share.assign(size_t(end - begin) * size_t(channels), 0);
             for (int64_t s = std::max(begin, first); s < end; ++s) {
@@ -160,21 +219,17 @@ Outcome Mix(const ToolArgs& args) {
                 std::copy_n(samples.begin() + long(from), channels,
                             share.begin() + long(size_t(s - begin) * size_t(channels)));
             }
-            std::vector<uint8_t> chunk =
-                codec::EncodeSound(share, channels, header.soundCoding, header.soundLevel, adpcm);
-            qrv::AppendChunk(kept, qrv::ChunkType::Sound, chunk);
-            soundBytes += chunk.size() + 5;
-            stored += uint64_t(end - begin);
+            qrv::AppendChunk(
+                kept, qrv::ChunkType::Sound,
+                codec::EncodeSound(share, channels, header.soundCoding, header.soundLevel, adpcm));
         }
-        writer.AddFrame(kept);
+        // A frame that held sound chunks the header did not announce.
+        if (kept.size() != sizes[size_t(i)]) return damaged(i, "it holds sound of no track");
+        if (!write(kept)) return writeFailed();
         Progress(i + 1, frames, "frame " + std::to_string(i + 1) + " of " + std::to_string(frames));
     }
-    header.soundFrames = uint32_t(std::min<uint64_t>(stored, UINT32_MAX));
-    if (!writer.Finish(output, header, overwrite, error)) return Failed(error);
+    if (!out.Commit(error)) return Failed(error);
 
-    uint32_t largest = 0;
-    for (size_t i = 0; i < writer.FrameCount(); ++i)
-        largest = std::max(largest, uint32_t(writer.Frame(i).size()));
     std::string what = sound.data
                            ? "data carried as 8-bit samples at " + std::to_string(rate) + " hz"
                            : DescribeSoundFormat(header);
@@ -196,6 +251,9 @@ Outcome Mix(const ToolArgs& args) {
 
 int main(int argc, char** argv) {
     using namespace qv::tools;
+    // A file size limit then fails a write, which is reported and cleaned up like a full disk,
+    // instead of killing the tool with its temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     ToolInfo info{
         "QuarvMix",
         {"QuarvMix video.qrv sound [output.qrv] [switches]: mixes sound into a Quarver file.",

@@ -59,6 +59,12 @@ TEST_F(MixerToolTest, AToneMixedInComesBackOutAndEveryFrameCarriesItsShare) {
         << "the track word";
     EXPECT_EQ(mixed.header.rateField, video.header.rateField);
     EXPECT_EQ(mixed.header.keyFrames, video.header.keyFrames);
+    uint64_t total = 0;
+    for (int32_t s : mixed.sizes)
+        total += uint64_t(s);
+    EXPECT_EQ(mixed.header.frameBytes, total);
+    EXPECT_EQ(mixed.header.largestFrame,
+              uint32_t(*std::max_element(mixed.sizes.begin(), mixed.sizes.end())));
 
     // Lossless: the very samples of the WAV file, 1.5 seconds of a 440 hz tone.
     const qv::media::Sound tone = wav("tone.wav");
@@ -237,6 +243,12 @@ TEST_F(MixerToolTest, FailuresAreReportedAndLeaveNothingBehind) {
     dir.write("fake.qrv", "RIFF and not a video at all");
     dir.write("junk.wav", std::string(3000, 'j'));
     dir.write("taken.qrv", "keep me");
+    // Sound chunks in a file whose header announces no sound.
+    ASSERT_EQ(run("clip.qrv tone.wav voiced.qrv").exitCode, 0);
+    std::string unannounced = testsupport::readFile(dir.file("voiced.qrv"));
+    unannounced.replace(36, 4, std::string(4, '\0'));
+    dir.write("unannounced.qrv", unannounced);
+    std::remove(dir.file("voiced.qrv").c_str());
     qrv::Header empty;
     empty.width = 64;
     empty.height = 48;
@@ -253,6 +265,7 @@ TEST_F(MixerToolTest, FailuresAreReportedAndLeaveNothingBehind) {
         {"damaged.qrv tone.wav out.qrv", "damaged.qrv"},
         {"fake.qrv tone.wav out.qrv", "fake.qrv: it is not a Quarver file"},
         {"empty.qrv tone.wav out.qrv", "empty.qrv has no frames"},
+        {"unannounced.qrv tone.wav out.qrv", "(frame 1: it holds sound of no track)"},
         {"clip.qrv junk.wav out.qrv", "junk.wav"},
         {"clip.qrv tone.wav taken.qrv", "taken.qrv already exists"},
         {"clip.qrv tone.wav out.qrv /M8", "/M8 is out of range"},
@@ -272,6 +285,15 @@ TEST_F(MixerToolTest, FailuresAreReportedAndLeaveNothingBehind) {
         EXPECT_EQ(mixtools::Files(dir.path()), before);
     }
     EXPECT_EQ(testsupport::readFile(dir.file("taken.qrv")), "keep me");
+
+    // A disk that fills up half way (a file size limit of 20 kB stands in for it).
+    mediatest::ToolRun full =
+        mixtools::Shell(dir.path(), "ulimit -f 20 && '" + testsupport::binDir() +
+                                        "/QuarvMix' clip.qrv tone.wav out.qrv");
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_EQ(full.output.rfind("Error, cannot write out.qrv: ", 0), 0u) << full.output;
+    EXPECT_EQ(mixtools::Files(dir.path()), before);
+
     ASSERT_EQ(run("clip.qrv tone.wav taken.qrv /O").exitCode, 0);
     EXPECT_EQ(Decode(dir.file("taken.qrv")).sound.Frames(), 33075);
 }

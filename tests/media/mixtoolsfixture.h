@@ -135,6 +135,20 @@ inline std::vector<std::string> Files(const std::string& hostDir) {
     return names;
 }
 
+// A shell line run in `cwd`, for what a tool meets outside its arguments (a file size limit).
+inline mediatest::ToolRun Shell(const std::string& cwd, const std::string& line) {
+    mediatest::ToolRun run;
+    FILE* pipe = popen(("cd '" + cwd + "' && " + line + " 2>&1").c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.output.append(buffer, n);
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
 inline uint32_t Le32(const std::string& bytes, size_t at) {
     return mediatest::Le(bytes, at, 4);
 }

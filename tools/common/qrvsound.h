@@ -10,6 +10,8 @@
 namespace qv::tools {
 
 constexpr int kTracks = 7;
+// A chunk's head in a frame record: its type (1 byte) and payload length (4 bytes).
+constexpr size_t kChunkHeadBytes = 5;
 
 // The track the file's sound plays on, 1 to 7.
 int SoundTrack(const media::qrv::Header& header);
