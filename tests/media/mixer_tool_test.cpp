@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/resource.h>
 
 namespace {
 
@@ -255,41 +256,37 @@ TEST_F(MixerToolTest, FailuresAreReportedAndLeaveNothingBehind) {
     std::string error;
     ASSERT_TRUE(qrv::Writer().Finish(plat::ProgramPath(dir.file("empty.qrv")), empty, false, error))
         << error;
-    const std::vector<std::string> before = mixtools::Files(dir.path());
-    struct Case {
-        const char* args;
-        const char* says;
-    } cases[] = {
-        {"missing.qrv tone.wav out.qrv", "cannot find missing.qrv"},
-        {"clip.qrv missing.wav out.qrv", "missing.wav"},
-        {"damaged.qrv tone.wav out.qrv", "damaged.qrv"},
-        {"fake.qrv tone.wav out.qrv", "fake.qrv: it is not a Quarver file"},
-        {"empty.qrv tone.wav out.qrv", "empty.qrv has no frames"},
-        {"unannounced.qrv tone.wav out.qrv", "(frame 1: it holds sound of no track)"},
-        {"clip.qrv junk.wav out.qrv", "junk.wav"},
-        {"clip.qrv tone.wav taken.qrv", "taken.qrv already exists"},
-        {"clip.qrv tone.wav out.qrv /M8", "/M8 is out of range"},
-        {"clip.qrv tone.wav out.qrv /L10", "/L10 is out of range"},
-        {"clip.qrv tone.wav out.qrv /G31", "/G31 lies after the last frame (30)"},
-        {"clip.qrv tone.wav out.qrv /Ffast", "/Ffast is not a frame rate"},
-        {"clip.qrv tone.wav out.qrv /B12", "/B takes 8 or 16"},
-        {"clip.qrv tone.wav out.qrv /S9000", "no sound is left of tone.wav between /S and /E"},
-        {"clip.qrv", "needs a Quarver file and a sound file"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.args);
-        mediatest::ToolRun r = run(c.args);
-        EXPECT_NE(r.exitCode, 0);
-        EXPECT_EQ(r.output.rfind("Error, ", 0), 0u) << r.output;
-        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
-        EXPECT_EQ(mixtools::Files(dir.path()), before);
-    }
+    mixtools::ExpectRefusals(
+        "QuarvMix", dir,
+        {
+            {"missing.qrv tone.wav out.qrv", "cannot find missing.qrv"},
+            {"clip.qrv missing.wav out.qrv", "missing.wav"},
+            {"damaged.qrv tone.wav out.qrv", "damaged.qrv"},
+            {"fake.qrv tone.wav out.qrv", "fake.qrv: it is not a Quarver file"},
+            {"empty.qrv tone.wav out.qrv", "empty.qrv has no frames"},
+            {"unannounced.qrv tone.wav out.qrv", "(frame 1: it holds sound of no track)"},
+            {"clip.qrv junk.wav out.qrv", "junk.wav"},
+            {"clip.qrv tone.wav taken.qrv", "taken.qrv already exists"},
+            {"clip.qrv tone.wav out.qrv /M8", "/M8 is out of range"},
+            {"clip.qrv tone.wav out.qrv /L10", "/L10 is out of range"},
+            {"clip.qrv tone.wav out.qrv /G31", "/G31 lies after the last frame (30)"},
+            {"clip.qrv tone.wav out.qrv /Ffast", "/Ffast is not a frame rate"},
+            {"clip.qrv tone.wav out.qrv /B12", "/B takes 8 or 16"},
+            {"clip.qrv tone.wav out.qrv /S9000", "no sound is left of tone.wav between /S and /E"},
+            {"clip.qrv", "needs a Quarver file and a sound file"},
+        });
     EXPECT_EQ(testsupport::readFile(dir.file("taken.qrv")), "keep me");
 
-    // A disk that fills up half way (a file size limit of 20 kB stands in for it).
-    mediatest::ToolRun full =
-        mixtools::Shell(dir.path(), "ulimit -f 20 && '" + testsupport::binDir() +
-                                        "/QuarvMix' clip.qrv tone.wav out.qrv");
+    // A disk that fills up half way: a file size limit of 20 kB, which the tool inherits,
+    // stands in for it.
+    const std::vector<std::string> before = mixtools::Files(dir.path());
+    rlimit old{}, limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    limit = old;
+    limit.rlim_cur = 20000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    mediatest::ToolRun full = run("clip.qrv tone.wav out.qrv");
+    setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_EQ(full.exitCode, 1);
     EXPECT_EQ(full.output.rfind("Error, cannot write out.qrv: ", 0), 0u) << full.output;
     EXPECT_EQ(mixtools::Files(dir.path()), before);

@@ -135,18 +135,23 @@ inline std::vector<std::string> Files(const std::string& hostDir) {
     return names;
 }
 
-// A shell line run in `cwd`, for what a tool meets outside its arguments (a file size limit).
-inline mediatest::ToolRun Shell(const std::string& cwd, const std::string& line) {
-    mediatest::ToolRun run;
-    FILE* pipe = popen(("cd '" + cwd + "' && " + line + " 2>&1").c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.output.append(buffer, n);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+struct Refusal {
+    std::string args;
+    std::string says; // part of the report
+};
+// Runs `tool` in `dir` with each case's arguments: each must fail with an error that says what
+// the case expects, and leave the directory as it was.
+inline void ExpectRefusals(const std::string& tool, const testsupport::TempDir& dir,
+                           const std::vector<Refusal>& cases) {
+    const std::vector<std::string> before = Files(dir.path());
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(tool + " " + c.args);
+        mediatest::ToolRun r = mediatest::RunTool(tool, c.args, dir.path());
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.output.find("Error, "), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        EXPECT_EQ(Files(dir.path()), before);
+    }
 }
 
 inline uint32_t Le32(const std::string& bytes, size_t at) {

@@ -123,25 +123,16 @@ TEST_F(QrvInfoTest, DamagedAndMissingFilesAreErrors) {
     const size_t frame2 = 104 + 4 * 4 + mixtools::Le32(whole, 104);
     chunk[frame2 + 4] = char(0x7F);
     dir.write("chunk.qrv", chunk);
-    const std::vector<std::string> before = mixtools::Files(dir.path());
-    struct Case {
-        const char* args;
-        const char* says;
-    } cases[] = {
-        {"missing.qrv", "Error, cannot find missing.qrv."},
-        {"cut.qrv", "Error, cut.qrv is damaged (its frame table is cut short)."},
-        {"chunk.qrv", "Error, chunk.qrv is damaged (frame 2: a chunk runs past the end of its "
-                      "frame)."},
-        // The good file is still described.
-        {"clip.qrv chunk.qrv", "clip.qrv: Quarver file, 64 x 48, 4 frames"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.args);
-        mediatest::ToolRun r = run(c.args);
-        EXPECT_EQ(r.exitCode, 1);
-        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
-    }
-    EXPECT_EQ(mixtools::Files(dir.path()), before);
+    mixtools::ExpectRefusals(
+        "QrvInfo", dir,
+        {
+            {"missing.qrv", "Error, cannot find missing.qrv."},
+            {"cut.qrv", "Error, cut.qrv is damaged (its frame table is cut short)."},
+            {"chunk.qrv", "Error, chunk.qrv is damaged (frame 2: a chunk runs past the end of its "
+                          "frame)."},
+            // The good file is still described.
+            {"clip.qrv chunk.qrv", "clip.qrv: Quarver file, 64 x 48, 4 frames"},
+        });
     EXPECT_EQ(testsupport::readFile(dir.file("chunk.qrv")), chunk);
 }
 

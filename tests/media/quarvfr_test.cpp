@@ -65,29 +65,19 @@ TEST_F(QuarvFRTest, RefusedFilesStayAsTheyWere) {
     dir.write("fake.qrv", "RIFF and not a video at all");
     dir.write("locked.qrv", whole);
     chmod(dir.file("locked.qrv").c_str(), 0444);
-    const std::vector<std::string> before = mixtools::Files(dir.path());
-    struct Case {
-        const char* args;
-        const char* says;
-    } cases[] = {
-        {"missing.qrv /f15", "cannot find missing.qrv"},
-        {"short.qrv /f15", "short.qrv: frame 8 runs past the end of the file"},
-        {"table.qrv /f15", "table.qrv: frame 4 runs past the end of the file"},
-        {"fake.qrv /f15", "fake.qrv: it is not a Quarver file"},
-        {"locked.qrv /f15", "locked.qrv: the file is read-only"},
-        {"clip.qrv", "no frame rate was given (/F)"},
-        {"clip.qrv /f0", "/F0 is not a frame rate"},
-        {"clip.qrv /fquick", "/Fquick is not a frame rate"},
-        {"", "no Quarver file was named"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.args);
-        mediatest::ToolRun r = run(c.args);
-        EXPECT_NE(r.exitCode, 0);
-        EXPECT_EQ(r.output.rfind("Error, ", 0), 0u) << r.output;
-        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
-        EXPECT_EQ(mixtools::Files(dir.path()), before);
-    }
+    mixtools::ExpectRefusals(
+        "QuarvFR", dir,
+        {
+            {"missing.qrv /f15", "cannot find missing.qrv"},
+            {"short.qrv /f15", "short.qrv: frame 8 runs past the end of the file"},
+            {"table.qrv /f15", "table.qrv: frame 4 runs past the end of the file"},
+            {"fake.qrv /f15", "fake.qrv: it is not a Quarver file"},
+            {"locked.qrv /f15", "locked.qrv: the file is read-only"},
+            {"clip.qrv", "no frame rate was given (/F)"},
+            {"clip.qrv /f0", "/F0 is not a frame rate"},
+            {"clip.qrv /fquick", "/Fquick is not a frame rate"},
+            {"", "no Quarver file was named"},
+        });
     EXPECT_EQ(read("clip.qrv"), whole);
     EXPECT_EQ(read("short.qrv"), whole.substr(0, whole.size() - 1));
     EXPECT_EQ(read("table.qrv"), table);
