@@ -16,6 +16,10 @@ inline constexpr uint16_t kDeltaFlc = 7;  // changed lines, two pixels a word
 inline constexpr uint16_t kDeltaFli = 12; // changed lines, one pixel a byte ("LC")
 inline constexpr uint16_t kByteRun = 15;  // the whole picture, run-length coded
 
+// Little-endian numbers appended.
+void Put16(std::string& out, uint32_t v);
+void Put32(std::string& out, uint32_t v);
+
 // The entries of `palette` that differ from `before` (all of them without `before`); nothing is
 // appended when none differ.
 void ColourChunk(const Palette& palette, const Palette* before, std::string& out);

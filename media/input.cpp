@@ -2,6 +2,7 @@
 #include "media/input.h"
 
 #include "media/ffmpeg.h"
+#include "media/giftable.h"
 #include "media/qrvsource.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -165,53 +166,13 @@ std::optional<int64_t> FlicFrames(const std::string& host) {
     return header[6] | header[7] << 8;
 }
 
-// A GIF file's global colour table, with a lookup from colour to its first index.
-struct GifTable {
-    Palette palette{};
-    int entries = 0;
-    int transparent = -1; // of the first picture's control block, when it has one
-    std::vector<std::pair<uint32_t, uint8_t>> sorted;
-
-    int Find(uint32_t colour) const {
-        auto it =
-            std::lower_bound(sorted.begin(), sorted.end(), std::make_pair(colour, uint8_t(0)));
-        return it != sorted.end() && it->first == colour ? it->second : -1;
-    }
-};
-
 std::optional<GifTable> GifColourTable(const std::string& host) {
     std::FILE* f = std::fopen(host.c_str(), "rb");
     if (!f) return std::nullopt;
-    unsigned char head[13 + 768 + 8] = {};
+    uint8_t head[kGifTableBytes] = {};
     const size_t n = std::fread(head, 1, sizeof head, f);
     std::fclose(f);
-    if (n < 13 || std::memcmp(head, "GIF8", 4) != 0 || !(head[10] & 0x80)) return std::nullopt;
-    GifTable table;
-    table.entries = 2 << (head[10] & 7);
-    const size_t end = 13 + size_t(table.entries) * 3;
-    if (n < end) return std::nullopt;
-    for (int i = 0; i < table.entries; ++i)
-        table.palette[size_t(i)] = Rgb{head[13 + 3 * i], head[14 + 3 * i], head[15 + 3 * i]};
-    // A graphic control block straight after the table names the transparent index.
-    if (n >= end + 8 && head[end] == 0x21 && head[end + 1] == 0xF9 && (head[end + 3] & 1))
-        table.transparent = head[end + 6];
-    for (int i = table.entries - 1; i >= 0; --i) {
-        const Rgb& c = table.palette[size_t(i)];
-        table.sorted.emplace_back(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b, uint8_t(i));
-    }
-    // Equal colours keep their lowest index: the stable sort keeps the order given (highest
-    // first), and unique keeps the last of each run.
-    std::stable_sort(table.sorted.begin(), table.sorted.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<std::pair<uint32_t, uint8_t>> unique;
-    for (const auto& entry : table.sorted) {
-        if (!unique.empty() && unique.back().first == entry.first)
-            unique.back() = entry;
-        else
-            unique.push_back(entry);
-    }
-    table.sorted = std::move(unique);
-    return table;
+    return ReadGifTable(head, n);
 }
 
 class FfPictures final : public PictureSource {

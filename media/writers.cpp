@@ -50,9 +50,10 @@ bool PendingFile::Create(const std::string& target, std::string& error) {
     return true;
 }
 
-bool PendingFile::Close(std::string& error) {
+bool PendingFile::Close(std::string& error, bool sync) {
     if (!stream_) return true;
-    bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_) && ::fsync(::fileno(stream_)) == 0;
+    bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_) &&
+              (!sync || ::fsync(::fileno(stream_)) == 0);
     int saved = errno;
     ok = std::fclose(stream_) == 0 && ok;
     stream_ = nullptr;
@@ -167,6 +168,33 @@ std::optional<PictureType> PictureTypeForName(const std::string& name) {
 
 namespace {
 
+// Puts a picture into an encoder's frame: its indices and palette (the colour cube's for a
+// true-colour picture) into a PAL8 frame, or its colours through the scaler.
+void FillFrame(const Picture& picture, bool pal8, SwsContext* scaler, AVFrame* f,
+               std::vector<uint8_t>& cube) {
+    if (!pal8) {
+        const uint8_t* src[4] = {picture.rgb.data(), nullptr, nullptr, nullptr};
+        int srcStride[4] = {picture.width * 3, 0, 0, 0};
+        sws_scale(scaler, src, srcStride, 0, picture.height, f->data, f->linesize);
+        return;
+    }
+    const uint8_t* indices = picture.indices.data();
+    const Palette* palette = &picture.palette;
+    if (!picture.hasPalette) {
+        CubeIndices(picture, cube);
+        indices = cube.data();
+        palette = &CubePalette();
+    }
+    for (int y = 0; y < picture.height; ++y)
+        std::memcpy(f->data[0] + ptrdiff_t(y) * f->linesize[0],
+                    indices + size_t(y) * size_t(picture.width), size_t(picture.width));
+    auto* pal = reinterpret_cast<uint32_t*>(f->data[1]);
+    for (int i = 0; i < 256; ++i) {
+        const Rgb& c = (*palette)[size_t(i)];
+        pal[i] = 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+    }
+}
+
 struct EncoderChoice {
     AVCodecID codec;
     AVPixelFormat trueColour; // AV_PIX_FMT_NONE: always through a palette
@@ -206,27 +234,7 @@ public:
         if (!Prepare(choice.codec, format, picture.width, picture.height, error)) return false;
 
         AVFrame* f = frame_.get();
-        if (pal8) {
-            const uint8_t* indices = picture.indices.data();
-            const Palette* palette = &picture.palette;
-            if (!picture.hasPalette) {
-                CubeIndices(picture, cube_);
-                indices = cube_.data();
-                palette = &CubePalette();
-            }
-            for (int y = 0; y < picture.height; ++y)
-                std::memcpy(f->data[0] + ptrdiff_t(y) * f->linesize[0],
-                            indices + size_t(y) * size_t(picture.width), size_t(picture.width));
-            auto* pal = reinterpret_cast<uint32_t*>(f->data[1]);
-            for (int i = 0; i < 256; ++i) {
-                const Rgb& c = (*palette)[size_t(i)];
-                pal[i] = 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
-            }
-        } else {
-            const uint8_t* src[4] = {picture.rgb.data(), nullptr, nullptr, nullptr};
-            int srcStride[4] = {picture.width * 3, 0, 0, 0};
-            sws_scale(scaler_.get(), src, srcStride, 0, picture.height, f->data, f->linesize);
-        }
+        FillFrame(picture, pal8, scaler_.get(), f, cube_);
         f->pts = pts_++;
         int rc = avcodec_send_frame(codec_.get(), f);
         if (rc >= 0) rc = avcodec_receive_packet(codec_.get(), packet_.get());
@@ -326,8 +334,10 @@ public:
         std::string bytes;
         if (!encoder_.Encode(type_, picture, bytes, error)) return false;
         auto file = std::make_unique<PendingFile>();
+        // Synced all at once at the end: a sync for every small picture would cost more than
+        // the picture.
         if (!file->Create(output_, error) ||
-            !WriteBytes(*file, bytes.data(), bytes.size(), error) || !file->Close(error))
+            !WriteBytes(*file, bytes.data(), bytes.size(), error) || !file->Close(error, false))
             return false;
         bytes_ += bytes.size();
         files_.push_back(std::move(file));
@@ -346,6 +356,7 @@ public:
             names.push_back(count == 1 ? output_ : SeriesName(output_, i, count));
         for (const std::string& name : names)
             if (!CheckTarget(name, overwrite_, error)) return false;
+        if (!SyncFolder(error)) return false;
         for (size_t i = 0; i < names.size(); ++i) {
             // The temporary file was made beside the output name, which is beside every member.
             if (!files_[i]->CommitAs(names[i], error)) {
@@ -362,6 +373,18 @@ public:
     uint64_t Bytes() const override { return bytes_; }
 
 private:
+    // Every member on the disk before any takes its name.
+    bool SyncFolder(std::string& error) const {
+        const std::string host = plat::HostPath(output_);
+        const std::string dir = host.substr(0, host.find_last_of('/') + 1);
+        int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        bool ok = fd >= 0 && ::syncfs(fd) == 0;
+        int saved = errno;
+        if (fd >= 0) ::close(fd);
+        if (!ok) error = "Error, cannot write " + output_ + ": " + std::strerror(saved) + ".";
+        return ok;
+    }
+
     std::string output_;
     PictureType type_;
     bool overwrite_;
@@ -466,27 +489,7 @@ public:
         }
         if (av_frame_make_writable(frame_.get()) < 0) return Fail(AVERROR(ENOMEM), error);
         AVFrame* f = frame_.get();
-        if (palette_) {
-            const uint8_t* indices = picture.indices.data();
-            const Palette* palette = &picture.palette;
-            if (!picture.hasPalette) {
-                CubeIndices(picture, cube_);
-                indices = cube_.data();
-                palette = &CubePalette();
-            }
-            for (int y = 0; y < picture.height; ++y)
-                std::memcpy(f->data[0] + ptrdiff_t(y) * f->linesize[0],
-                            indices + size_t(y) * size_t(picture.width), size_t(picture.width));
-            auto* pal = reinterpret_cast<uint32_t*>(f->data[1]);
-            for (int i = 0; i < 256; ++i) {
-                const Rgb& c = (*palette)[size_t(i)];
-                pal[i] = 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
-            }
-        } else {
-            const uint8_t* src[4] = {picture.rgb.data(), nullptr, nullptr, nullptr};
-            int srcStride[4] = {picture.width * 3, 0, 0, 0};
-            sws_scale(scaler_.get(), src, srcStride, 0, picture.height, f->data, f->linesize);
-        }
+        FillFrame(picture, palette_, scaler_.get(), f, cube_);
         f->pts = pts_++;
         int rc = avcodec_send_frame(codec_.get(), f);
         if (rc < 0) return Fail(rc, error);

@@ -31,8 +31,9 @@ public:
     std::FILE* Stream() const { return stream_; }
     const std::string& TempHostPath() const { return temp_; }
     const std::string& Target() const { return target_; }
-    // Closes the stream (when still open) and checks that everything reached the disk.
-    bool Close(std::string& error);
+    // Closes the stream (when still open) and checks that everything was written; with `sync`,
+    // also that it reached the disk.
+    bool Close(std::string& error, bool sync = true);
     // Renames the complete file over its target, or over another name in the same directory.
     bool Commit(std::string& error) { return CommitAs(target_, error); }
     bool CommitAs(const std::string& name, std::string& error);

@@ -4,9 +4,11 @@
 #include "media/input.h"
 #include "support/testsupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -56,14 +58,21 @@ inline double Psnr(const uint8_t* a, const uint8_t* b, size_t n) {
     return 10.0 * std::log10(255.0 * 255.0 / (sum / double(n)));
 }
 
-// The frequency of a tone in one channel, from its upward zero crossings.
+// The frequency of a tone in one channel, from its upward crossings of a band around zero (a
+// lossy coder's noise does not cross it).
 inline double ToneFrequency(const qv::media::Sound& sound, int channel = 0) {
-    int64_t crossings = 0, first = -1, last = -1;
     const int64_t frames = sound.Frames();
-    for (int64_t i = 1; i < frames; ++i) {
-        const int16_t a = sound.samples[size_t((i - 1) * sound.channels + channel)];
-        const int16_t b = sound.samples[size_t(i * sound.channels + channel)];
-        if (a < 0 && b >= 0) {
+    int peak = 0;
+    for (int64_t i = 0; i < frames; ++i)
+        peak = std::max(peak, std::abs(int(sound.samples[size_t(i * sound.channels + channel)])));
+    const int band = peak / 4;
+    int64_t crossings = 0, first = -1, last = -1;
+    int side = 0;
+    for (int64_t i = 0; i < frames; ++i) {
+        const int v = sound.samples[size_t(i * sound.channels + channel)];
+        if (v < -band) side = -1;
+        if (v > band && side < 0) {
+            side = 1;
             if (first < 0) first = i;
             last = i;
             ++crossings;
