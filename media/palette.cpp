@@ -1,11 +1,11 @@
 #include "media/palette.h"
 
+#include "platform/files.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace qv::media {
@@ -323,10 +323,10 @@ IndexedPicture PaletteMaker::Map(int64_t frame, const Picture& picture) {
 namespace {
 
 bool ReadWhole(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    std::optional<std::string> content = plat::ReadWholeFile(path);
+    if (!content) return false;
+    bytes = std::move(*content);
+    return true;
 }
 
 uint32_t Le32(const std::string& s, size_t at) {

@@ -55,8 +55,9 @@ struct PaletteRange {
 };
 PaletteRange RangeFor(const PaletteOptions& options);
 
-// Reads a palette from a file: a JASC ".pal" text, a RIFF ".pal", a BMP or PCX picture's palette,
-// a GIF's global colour table, or 768 raw bytes ("*.act"). False with a report line in `error`.
+// Reads a palette from a file (a program path): a JASC ".pal" text, a RIFF ".pal", a BMP or PCX
+// picture's palette, a GIF's global colour table, or 768 raw bytes ("*.act"). False with a report
+// line in `error`.
 bool ReadPaletteFile(const std::string& path, Palette& palette, std::string& error);
 
 // One picture as palette indices.

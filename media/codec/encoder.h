@@ -72,7 +72,7 @@ public:
 
 private:
     const Amount* RangeAmount(int64_t frame, bool& forceKey) const;
-    std::optional<size_t> WindowRoom(const Amount& amount, int64_t frame) const;
+    std::optional<size_t> WindowRoom(const Amount& amount, int64_t frame, size_t later) const;
     std::vector<uint8_t> Search(const PictureEncoder& enc, size_t target) const;
 
     EncoderOptions options_;
