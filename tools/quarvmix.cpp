@@ -26,6 +26,8 @@ namespace codec = media::codec;
 
 // Longer than any file a drive delivers, short enough that sample positions never overflow.
 constexpr int64_t kMostSampleFrames = int64_t(1) << 40;
+// The highest sound rate a reader of the header accepts.
+constexpr int kMostRate = 192000;
 
 // The first sample frame that plays with frame `frame` (from 0): exact, so that a long file never
 // drifts against its pictures.
@@ -113,6 +115,10 @@ Outcome Mix(const ToolArgs& args) {
     if (!in) return Failed(error);
     const int rate = in->Rate();
     const int channels = in->Channels();
+    if (rate > kMostRate)
+        return Failed("Error, " + soundArg + " plays at " + std::to_string(rate) +
+                      " hz, more than a Quarver file holds (" + std::to_string(kMostRate) +
+                      " hz); give a lower rate with /R.");
     if ((long double)frames * frameTime / 100000 * rate > (long double)kMostSampleFrames)
         return Failed("Error, " + video + " runs too long to carry sound.");
     const int64_t first = FrameStart(*startFrame - 1, frameTime, rate);
