@@ -846,8 +846,9 @@ bool PictureInput::Next(Picture& picture, std::string& error) {
             if (!error.empty()) return false;
             if (part.firstFrame > 0 && s.partFrame < part.firstFrame) {
                 error = "Error, " + part.name + " has only " + std::to_string(s.partFrame) +
-                        " frames; the range asked for starts at frame " +
-                        std::to_string(part.firstFrame) + ".";
+                        (s.partFrame == 1 ? " frame" : " frames") +
+                        "; the range asked for starts at frame " + std::to_string(part.firstFrame) +
+                        ".";
                 return false;
             }
             if (!s.OpenPart(s.partIndex + 1, error)) return false;

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,9 +23,14 @@ PendingFile::~PendingFile() {
 }
 
 bool PendingFile::Create(const std::string& target, std::string& error) {
+    return CreateHost(plat::HostPath(target), target, error);
+}
+
+bool PendingFile::CreateHost(const std::string& targetHost, const std::string& target,
+                             std::string& error) {
     Discard();
     target_ = target;
-    targetHost_ = plat::HostPath(target);
+    targetHost_ = targetHost;
     if (target.empty() || targetHost_.empty()) {
         error = "Error, cannot write " +
                 (target.empty() ? std::string("an unnamed file") : target) + ": no such drive.";
@@ -62,12 +69,16 @@ bool PendingFile::Close(std::string& error, bool sync) {
 }
 
 bool PendingFile::CommitAs(const std::string& name, std::string& error) {
+    return CommitToHost(name == target_ ? targetHost_ : plat::HostPath(name), name, error);
+}
+
+bool PendingFile::CommitToHost(const std::string& host, const std::string& name,
+                               std::string& error) {
     if (!Close(error)) return false;
     if (temp_.empty()) {
         error = "Error, cannot write " + name + ": nothing was written.";
         return false;
     }
-    const std::string host = name == target_ ? targetHost_ : plat::HostPath(name);
     if (host.empty() || ::rename(temp_.c_str(), host.c_str()) != 0) {
         error = "Error, cannot write " + name + ": " +
                 (host.empty() ? std::string("no such drive") : std::strerror(errno)) + ".";
@@ -328,15 +339,19 @@ private:
 class SeriesWriter final : public PictureWriter {
 public:
     SeriesWriter(std::string output, PictureType type, bool overwrite)
-        : output_(std::move(output)), type_(type), overwrite_(overwrite) {}
+        : output_(std::move(output)), type_(type), overwrite_(overwrite) {
+        // Resolved once: looking up names that do not exist yet reads the whole folder.
+        outputHost_ = plat::HostPath(output_);
+        dirHost_ = outputHost_.substr(0, outputHost_.find_last_of('/') + 1);
+    }
 
     bool Add(const Picture& picture, std::string& error) override {
         std::string bytes;
         if (!encoder_.Encode(type_, picture, bytes, error)) return false;
         auto file = std::make_unique<PendingFile>();
-        // Synced all at once at the end: a sync for every small picture would cost more than
-        // the picture.
-        if (!file->Create(output_, error) ||
+        // Not synced: a sync for every small picture costs more than the picture, and the
+        // temporary files never take a name unless the whole series was written.
+        if (!file->CreateHost(outputHost_, output_, error) ||
             !WriteBytes(*file, bytes.data(), bytes.size(), error) || !file->Close(error, false))
             return false;
         bytes_ += bytes.size();
@@ -354,14 +369,26 @@ public:
         std::vector<std::string> names;
         for (int64_t i = 1; i <= count; ++i)
             names.push_back(count == 1 ? output_ : SeriesName(output_, i, count));
-        for (const std::string& name : names)
-            if (!CheckTarget(name, overwrite_, error)) return false;
-        if (!SyncFolder(error)) return false;
+        // The folder is read once; names match its entries without regard to case.
+        std::map<std::string, std::string> present;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(
+                 dirHost_.empty() ? std::string(".") : dirHost_, ec)) {
+            const std::string name = entry.path().filename().string();
+            present.emplace(plat::ToLower(name), name);
+        }
+        std::vector<std::string> hosts;
+        for (const std::string& name : names) {
+            auto found = present.find(plat::ToLower(plat::ExtractFileName(name)));
+            if (found != present.end() && !CheckTarget(name, overwrite_, error)) return false;
+            hosts.push_back(dirHost_ +
+                            (found != present.end() ? found->second : plat::ExtractFileName(name)));
+        }
         for (size_t i = 0; i < names.size(); ++i) {
             // The temporary file was made beside the output name, which is beside every member.
-            if (!files_[i]->CommitAs(names[i], error)) {
+            if (!files_[i]->CommitToHost(hosts[i], names[i], error)) {
                 for (size_t j = 0; j < i; ++j)
-                    ::unlink(plat::HostPath(names[j]).c_str());
+                    ::unlink(hosts[j].c_str());
                 return false;
             }
         }
@@ -373,19 +400,7 @@ public:
     uint64_t Bytes() const override { return bytes_; }
 
 private:
-    // Every member on the disk before any takes its name.
-    bool SyncFolder(std::string& error) const {
-        const std::string host = plat::HostPath(output_);
-        const std::string dir = host.substr(0, host.find_last_of('/') + 1);
-        int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        bool ok = fd >= 0 && ::syncfs(fd) == 0;
-        int saved = errno;
-        if (fd >= 0) ::close(fd);
-        if (!ok) error = "Error, cannot write " + output_ + ": " + std::strerror(saved) + ".";
-        return ok;
-    }
-
-    std::string output_;
+    std::string output_, outputHost_, dirHost_;
     PictureType type_;
     bool overwrite_;
     ImageEncoder encoder_;

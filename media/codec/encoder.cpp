@@ -141,12 +141,16 @@ std::vector<uint8_t> Encoder::EncodeFrame(const IndexedPicture& picture,
     const Amount* ranged = RangeAmount(frame_, key);
     // The window of the rate in force binds every frame; the frame's own amount sets its aim.
     const Amount& regular = ranged ? *ranged : options_.regular;
-    PictureEncoder delta;
-    if (!key) {
-        delta.Prepare(geometry_, current_.data(), state_.data(), palette_);
-        if (options_.autoKeyPercent > 0 && delta.ChangedPercent() >= options_.autoKeyPercent)
-            key = true;
+    // A scene change is judged between the source pictures: against the decoded one, every block
+    // a lossy frame left slightly off would count as changed.
+    if (!key && options_.autoKeyPercent > 0 && previous_.size() == current_.size()) {
+        const size_t blocks = size_t(geometry_.blocksWide) * size_t(geometry_.blocksHigh);
+        const size_t changed = dsp::ChangedBlocks(current_.data(), previous_.data(),
+                                                  geometry_.blocksWide, geometry_.blocksHigh);
+        if (changed * 100 >= blocks * size_t(options_.autoKeyPercent)) key = true;
     }
+    PictureEncoder delta;
+    if (!key) delta.Prepare(geometry_, current_.data(), state_.data(), palette_);
     PictureEncoder keyEnc;
     if (key) keyEnc.Prepare(geometry_, current_.data(), nullptr, palette_);
     const PictureEncoder& enc = key ? keyEnc : delta;
@@ -212,6 +216,7 @@ std::vector<uint8_t> Encoder::EncodeFrame(const IndexedPicture& picture,
     }
     if (sound_.HasSound()) qrv::AppendChunk(record, qrv::ChunkType::Sound, soundChunk);
 
+    previous_.swap(current_);
     stats.bytes = record.size();
     window_.push_back(record.size());
     const size_t window =

@@ -79,7 +79,7 @@ private:
     Geometry geometry_;
     qrv::Header sound_;
     AdpcmState adpcm_;
-    std::vector<uint8_t> current_, state_;
+    std::vector<uint8_t> current_, previous_, state_; // padded: source, last source, decoded
     Palette palette_{};
     bool havePalette_ = false;
     int64_t frame_ = 0; // frames done

@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 using namespace qv::media;
 using mediatest::Le;
 using mediatest::RunTool;
@@ -27,10 +25,6 @@ protected:
                               dir.file("music.avi")));
     }
     mediatest::ToolRun run(const std::string& args) { return RunTool("AudProc", args, dir.path()); }
-    size_t count() const {
-        return size_t(std::distance(std::filesystem::directory_iterator(dir.path()),
-                                    std::filesystem::directory_iterator()));
-    }
     TempDir dir;
 };
 
@@ -134,28 +128,18 @@ TEST_F(AudProcTest, FailuresAreReportedAndLeaveNothingBehind) {
     dir.write("old.wav", "keep");
     dir.write("broken.wav", std::string("RIFF\x20\0\0\0WAVEfmt \x10\0\0\0", 20) + "\x55\0");
     ASSERT_TRUE(makeMedia("-f lavfi -i testsrc2=size=32x32 -frames:v 1", dir.file("still.png")));
-    const size_t before = count();
-    struct Case {
-        const char* args;
-        const char* says;
-    } cases[] = {
-        {"missing.avi out.wav", "cannot find missing.avi"},
-        {"broken.wav out.wav", "broken.wav"},
-        {"still.png out.wav", "still.png holds no sound"},
-        {"music.avi out.wav /T2", "has no sound track 2 (it has 1)"},
-        {"music.avi old.wav", "old.wav already exists"},
-        {"music.avi out.wav /B12", "/B takes 8 or 16"},
-        {"music.avi out.wav /S3000", "no sound is left"},
-        {"music.avi out.wav /S900/E200", "does not lie after"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.args);
-        mediatest::ToolRun r = run(c.args);
-        EXPECT_NE(r.exitCode, 0);
-        EXPECT_EQ(r.output.rfind("Error, ", 0), 0u) << r.output;
-        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
-        EXPECT_EQ(count(), before);
-    }
+    mediatest::ExpectRefusals("AudProc",
+                              {
+                                  {"missing.avi out.wav", "cannot find missing.avi"},
+                                  {"broken.wav out.wav", "broken.wav"},
+                                  {"still.png out.wav", "still.png holds no sound"},
+                                  {"music.avi out.wav /T2", "has no sound track 2 (it has 1)"},
+                                  {"music.avi old.wav", "old.wav already exists"},
+                                  {"music.avi out.wav /B12", "/B takes 8 or 16"},
+                                  {"music.avi out.wav /S3000", "no sound is left"},
+                                  {"music.avi out.wav /S900/E200", "does not lie after"},
+                              },
+                              dir.path());
     EXPECT_EQ(testsupport::readFile(dir.file("old.wav")), "keep");
 }
 

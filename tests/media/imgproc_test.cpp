@@ -35,13 +35,6 @@ protected:
         EXPECT_EQ(error, "") << arg;
         return p;
     }
-    std::vector<std::string> files() const {
-        std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
     TempDir dir;
 };
 
@@ -182,32 +175,22 @@ TEST_F(ImgProcTest, FailuresAreReportedAndLeaveNothingBehind) {
     dir.write("old.flc", "keep");
     dir.write("old0001.bmp", "keep");
     dir.write("junk.avi", std::string(3000, 'j'));
-    const std::vector<std::string> before = files();
-    struct Case {
-        const char* args;
-        const char* says;
-    } cases[] = {
-        {"missing.avi out.flc", "cannot find missing.avi"},
-        {"junk.avi out.flc", "junk.avi"},
-        {"clip.avi old.flc", "old.flc already exists"},
-        {"clip.avi old.bmp", "old0001.bmp already exists"},
-        {"clip.avi out.mov", "ImgProc writes .flc, .avi"},
-        {"clip.avi out.qrv", "QuarvC"},
-        {"clip.avi out.flc /S8/E3", "/S8 lies after /E3"},
-        {"clip.avi out.flc /S20", "no frames are left"},
-        {"clip.avi out.flc /Fquick", "/Fquick is not a frame rate"},
-        {"clip.avi out.flc /Q999", "/Q999 is out of range"},
-        {"clip.avi out.bmp /X60/W10", "does not fit"},
-        {"clip.avi out.flc '/&nopal.pcx'", "nopal.pcx"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.args);
-        mediatest::ToolRun r = run(c.args);
-        EXPECT_NE(r.exitCode, 0);
-        EXPECT_EQ(r.output.rfind("Error, ", 0), 0u) << r.output;
-        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
-        EXPECT_EQ(files(), before);
-    }
+    mediatest::ExpectRefusals("ImgProc",
+                              {
+                                  {"missing.avi out.flc", "cannot find missing.avi"},
+                                  {"junk.avi out.flc", "junk.avi"},
+                                  {"clip.avi old.flc", "old.flc already exists"},
+                                  {"clip.avi old.bmp", "old0001.bmp already exists"},
+                                  {"clip.avi out.mov", "ImgProc writes .flc, .avi"},
+                                  {"clip.avi out.qrv", "QuarvC"},
+                                  {"clip.avi out.flc /S8/E3", "/S8 lies after /E3"},
+                                  {"clip.avi out.flc /S20", "no frames are left"},
+                                  {"clip.avi out.flc /Fquick", "/Fquick is not a frame rate"},
+                                  {"clip.avi out.flc /Q999", "/Q999 is out of range"},
+                                  {"clip.avi out.bmp /X60/W10", "does not fit"},
+                                  {"clip.avi out.flc '/&nopal.pcx'", "nopal.pcx"},
+                              },
+                              dir.path());
     EXPECT_EQ(testsupport::readFile(dir.file("old.flc")), "keep");
     // With /O the old file is replaced.
     ASSERT_EQ(run("clip.avi old.flc /O").exitCode, 0);

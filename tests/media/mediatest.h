@@ -4,11 +4,14 @@
 #include "media/input.h"
 #include "support/testsupport.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -105,6 +108,34 @@ inline ToolRun RunTool(const std::string& tool, const std::string& args, const s
     const int status = pclose(pipe);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+// The names in a folder, sorted.
+inline std::vector<std::string> FolderNames(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Command lines a tool must refuse: a non-zero exit, a report that begins "Error, " and says
+// `says`, and the folder left exactly as it was.
+struct Refusal {
+    const char* args;
+    const char* says;
+};
+inline void ExpectRefusals(const std::string& tool, const std::vector<Refusal>& cases,
+                           const std::string& cwd) {
+    const std::vector<std::string> before = FolderNames(cwd);
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.args);
+        ToolRun r = RunTool(tool, c.args, cwd);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_EQ(r.output.rfind("Error, ", 0), 0u) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        EXPECT_EQ(FolderNames(cwd), before);
+    }
 }
 
 inline uint32_t Le(const std::string& bytes, size_t at, int size) {
