@@ -15,8 +15,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
-#include <cstring>
+#include <optional>
+#include <unistd.h>
 
 namespace qv::tools {
 namespace {
@@ -196,45 +196,60 @@ Outcome Mix(const ToolArgs& args) {
     header.attachedBytes = 0; // an older mixer's block after the frames is not carried over
     header.soundFrames = uint32_t(std::min<uint64_t>(stored, UINT32_MAX));
 
-    media::PendingFile out;
-    if (!out.Create(output, error)) return Failed(error);
-    std::vector<uint8_t> head(qrv::kHeaderSize + 4 * sizes.size());
-    qrv::FormatHeader(header, head.data());
+    std::vector<uint8_t> batch(qrv::kHeaderSize + 4 * sizes.size());
+    qrv::FormatHeader(header, batch.data());
     for (size_t i = 0; i < sizes.size(); ++i)
         for (int k = 0; k < 4; ++k)
-            head[qrv::kTableOffset + 4 * i + size_t(k)] = uint8_t(sizes[i] >> (8 * k));
-    const auto write = [&](const std::vector<uint8_t>& bytes) {
-        return std::fwrite(bytes.data(), 1, bytes.size(), out.Stream()) == bytes.size();
-    };
-    const auto writeFailed = [&] {
-        return Failed("Error, cannot write " + output + ": " + std::strerror(errno) + ".");
-    };
-    if (!write(head)) return writeFailed();
-
-    codec::AdpcmState adpcm;
-    std::vector<int16_t> share;
-    ProgressBegin(args);
-    for (int32_t i = 0; i < frames; ++i) {
-        if (!reader.ReadFrame(i, record, why) || !WithoutSound(record, kept, why))
-            return damaged(i, why);
-        const auto [begin, end] = shareOf(i);
-        if (begin < end) {
-            share.assign(size_t(end - begin) * size_t(channels), 0);
-            for (int64_t s = std::max(begin, first); s < end; ++s) {
-                const size_t from = size_t((s - first) % soundFrames) * size_t(channels);
-                std::copy_n(samples.begin() + long(from), channels,
-                            share.begin() + long(size_t(s - begin) * size_t(channels)));
+            batch[qrv::kTableOffset + 4 * i + size_t(k)] = uint8_t(sizes[i] >> (8 * k));
+    // What went wrong inside the writing that is not the disk's doing (a damaged frame).
+    std::optional<Outcome> failure;
+    const auto fill = [&](int fd) {
+        // Frames go out in batches of about a megabyte: few system calls, little memory.
+        const auto flush = [&] {
+            size_t done = 0;
+            while (done < batch.size()) {
+                const ssize_t n = ::write(fd, batch.data() + done, batch.size() - done);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) return false;
+                done += size_t(n);
             }
-            qrv::AppendChunk(
-                kept, qrv::ChunkType::Sound,
-                codec::EncodeSound(share, channels, header.soundCoding, header.soundLevel, adpcm));
+            batch.clear();
+            return true;
+        };
+        codec::AdpcmState adpcm;
+        std::vector<int16_t> share;
+        ProgressBegin(args);
+        for (int32_t i = 0; i < frames; ++i) {
+            if (!reader.ReadFrame(i, record, why) || !WithoutSound(record, kept, why)) {
+                failure = damaged(i, why);
+                return false;
+            }
+            const auto [begin, end] = shareOf(i);
+            if (begin < end) {
+                share.assign(size_t(end - begin) * size_t(channels), 0);
+                for (int64_t s = std::max(begin, first); s < end; ++s) {
+                    const size_t from = size_t((s - first) % soundFrames) * size_t(channels);
+                    std::copy_n(samples.begin() + long(from), channels,
+                                share.begin() + long(size_t(s - begin) * size_t(channels)));
+                }
+                qrv::AppendChunk(kept, qrv::ChunkType::Sound,
+                                 codec::EncodeSound(share, channels, header.soundCoding,
+                                                    header.soundLevel, adpcm));
+            }
+            // A frame that held sound chunks the header did not announce.
+            if (kept.size() != sizes[size_t(i)]) {
+                failure = damaged(i, "it holds sound of no track");
+                return false;
+            }
+            batch.insert(batch.end(), kept.begin(), kept.end());
+            if (batch.size() >= (1 << 20) && !flush()) return false;
+            Progress(i + 1, frames,
+                     "frame " + std::to_string(i + 1) + " of " + std::to_string(frames));
         }
-        // A frame that held sound chunks the header did not announce.
-        if (kept.size() != sizes[size_t(i)]) return damaged(i, "it holds sound of no track");
-        if (!write(kept)) return writeFailed();
-        Progress(i + 1, frames, "frame " + std::to_string(i + 1) + " of " + std::to_string(frames));
-    }
-    if (!out.Commit(error)) return Failed(error);
+        return flush();
+    };
+    if (!qrv::WriteReplacing(output, overwrite, fill, error))
+        return failure.value_or(Failed(error));
 
     std::string what = sound.data
                            ? "data carried as 8-bit samples at " + std::to_string(rate) + " hz"

@@ -11,6 +11,7 @@
 #include <set>
 
 using namespace mediafixture;
+using mediatest::ToolRun;
 
 namespace {
 
@@ -20,11 +21,14 @@ protected:
 
     // 320 x 240 at 15 frames per second with a 440 hz tone at 22050 hz, 4 seconds.
     void MakeClip(const std::string& name = "clip.avi", const std::string& seconds = "4") {
-        Ffmpeg(dir.path(), "-f lavfi -i testsrc2=size=320x240:rate=15 -f lavfi -i "
-                           "sine=frequency=440:sample_rate=22050 -t " +
-                               seconds + " -c:v ffv1 -c:a pcm_s16le " + name);
+        ASSERT_TRUE(testsupport::makeMedia("-f lavfi -i testsrc2=size=320x240:rate=15 -f lavfi -i "
+                                           "sine=frequency=440:sample_rate=22050 -t " +
+                                               seconds + " -c:v ffv1 -c:a pcm_s16le",
+                                           dir.file(name)));
     }
-    ToolRun Compress(const std::string& args) { return QuarvC(dir.path(), args); }
+    ToolRun Compress(const std::string& args) {
+        return mediatest::RunTool("QuarvC", args, dir.path());
+    }
     std::vector<std::string> Files() {
         std::vector<std::string> names;
         if (DIR* d = opendir(dir.path().c_str())) {
@@ -52,7 +56,7 @@ TEST_F(QuarvCTest, RoundTripKeepsFramesSizeRateAndPicture) {
     EXPECT_EQ(d.header.rateField, -6667);
     ASSERT_EQ(d.rgb.size(), 60u);
     EXPECT_TRUE(d.key[0]);
-    auto source = SourceFrames(dir.path(), "-i clip.avi", 320, 240);
+    auto source = SourceFrames(dir, "-i " + dir.file("clip.avi"), 320, 240);
     ASSERT_EQ(source.size(), 60u);
     double worst = 99;
     for (size_t i = 0; i < source.size(); ++i)
@@ -69,14 +73,15 @@ TEST_F(QuarvCTest, RoundTripKeepsFramesSizeRateAndPicture) {
 
 TEST_F(QuarvCTest, LosslessDecodesExactlyToThePaletteInput) {
     // A sequence of 8-bit pictures: their own palette is copied and every index kept.
-    Ffmpeg(dir.path(), "-f lavfi -i testsrc2=size=160x120:rate=10:duration=2 -vf "
-                       "\"split[a][b];[a]palettegen=max_colors=200[p];[b][p]paletteuse\" "
-                       "-c:v bmp -pix_fmt pal8 pic%04d.bmp");
+    ASSERT_TRUE(testsupport::makeMedia(
+        "-f lavfi -i testsrc2=size=160x120:rate=10:duration=2 -vf "
+        "\"split[a][b];[a]palettegen=max_colors=200[p];[b][p]paletteuse\" -c:v bmp -pix_fmt pal8",
+        dir.file("pic%04d.bmp")));
     ToolRun r = Compress("'pic????.bmp*1-20' anim.qrv /N0/K0/V95/L-1");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     Decoded d = Decode(dir.file("anim.qrv"));
     ASSERT_TRUE(d.error.empty()) << d.error;
-    auto source = SourceFrames(dir.path(), "-start_number 1 -i pic%04d.bmp", 160, 120);
+    auto source = SourceFrames(dir, "-start_number 1 -i " + dir.file("pic%04d.bmp"), 160, 120);
     ASSERT_EQ(d.rgb.size(), 20u);
     ASSERT_EQ(d.rgb.size(), source.size());
     ASSERT_FALSE(source.empty());
@@ -170,9 +175,9 @@ TEST_F(QuarvCTest, SoundKeepsItsLengthAndTone) {
         EXPECT_EQ(int(d.header.soundRate), c.rate);
         EXPECT_EQ(d.header.soundChannels, c.channels);
         EXPECT_EQ(d.header.soundBits, c.bits);
-        double seconds = double(d.sound.size()) / c.channels / c.rate;
+        double seconds = double(d.sound.Frames()) / c.rate;
         EXPECT_NEAR(seconds, 4.0, 0.07);
-        EXPECT_NEAR(ToneFrequency(d.sound, c.channels, c.rate), 440.0, c.tolerance);
+        EXPECT_NEAR(mediatest::ToneFrequency(d.sound), 440.0, c.tolerance);
         size_t bytes = testsupport::readFile(dir.file("tone.qrv")).size();
         if (std::string(c.switches) == "/L0") losslessBytes = bytes;
         if (c.switches[2] != '0') {
@@ -304,7 +309,7 @@ TEST_F(QuarvCTest, OtherOutputKindsGoThroughTheSamePalette) {
     r = Compress("clip.avi clip.flc");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     // FLC players loop through a last frame that turns the picture back into the first.
-    size_t flcFrames = SourceFrames(dir.path(), "-i clip.flc", 320, 240).size();
+    size_t flcFrames = SourceFrames(dir, "-i " + dir.file("clip.flc"), 320, 240).size();
     EXPECT_GE(flcFrames, 15u);
     EXPECT_LE(flcFrames, 16u);
     r = Compress("clip.avi clip.mkv");

@@ -1,12 +1,12 @@
 #include "tools/common/toolfiles.h"
 
-#include "media/writers.h"
+#include "media/container/qrvfile.h"
+
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,6 +19,17 @@ namespace {
 std::string Reason() {
     std::string text = plat::LastErrorText();
     return text.empty() ? std::string("unknown reason") : text;
+}
+
+bool WriteAll(int fd, const std::string& content) {
+    size_t done = 0;
+    while (done < content.size()) {
+        ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
 }
 
 bool IsReadOnly(const std::string& name) {
@@ -48,14 +59,8 @@ std::optional<std::string> ReadInput(const std::string& name, std::string& error
 
 bool WriteOutput(const std::string& name, const std::string& content, bool overwrite,
                  std::string& error) {
-    if (!media::CheckTarget(name, overwrite, error)) return false;
-    media::PendingFile file;
-    if (!file.Create(name, error)) return false;
-    if (std::fwrite(content.data(), 1, content.size(), file.Stream()) != content.size()) {
-        error = "Error, cannot write " + name + ": " + std::strerror(errno) + ".";
-        return false;
-    }
-    return file.Commit(error);
+    return media::qrv::WriteReplacing(
+        name, overwrite, [&](int fd) { return WriteAll(fd, content); }, error);
 }
 
 bool PatchFile(const std::string& name, uint64_t offset, const std::string& bytes,
