@@ -23,7 +23,7 @@ namespace mixtools {
 namespace qrv = qv::media::qrv;
 namespace codec = qv::media::codec;
 
-struct ClipSpec {
+struct ClipPlan {
     int frames = 30;
     int32_t rateField = -6667; // 15 frames a second
     int keyEvery = 0;          // J: a key frame at least every n frames
@@ -32,24 +32,24 @@ struct ClipSpec {
     int track = 0; // the header's track word
 };
 
-// A 64 x 48 Quarver file of testsrc2 pictures at `spec`'s rate, written to `hostPath`.
+// A 64 x 48 Quarver file of testsrc2 pictures at `plan`'s rate, written to `hostPath`.
 inline void MakeQrv(const testsupport::TempDir& dir, const std::string& hostPath,
-                    const ClipSpec& spec = {}) {
+                    const ClipPlan& plan = {}) {
     const std::string clip = dir.file("source-clip.avi");
     ASSERT_TRUE(testsupport::makeMedia("-f lavfi -i testsrc2=size=64x48:rate=15 -frames:v " +
-                                           std::to_string(spec.frames) + " -c:v ffv1",
+                                           std::to_string(plan.frames) + " -c:v ffv1",
                                        clip));
     std::string error;
     std::vector<qv::media::Picture> pictures = mediatest::ReadPictures(clip, error);
-    ASSERT_EQ(pictures.size(), size_t(spec.frames)) << error;
+    ASSERT_EQ(pictures.size(), size_t(plan.frames)) << error;
     std::remove(clip.c_str());
 
     qrv::Header header;
     header.width = 64;
     header.height = 48;
-    header.rateField = spec.rateField;
-    header.attachedTrack = spec.track;
-    if (spec.toneHz > 0) {
+    header.rateField = plan.rateField;
+    header.attachedTrack = plan.track;
+    if (plan.toneHz > 0) {
         header.soundRate = 22050;
         header.soundChannels = 1;
         header.soundBits = 16;
@@ -57,8 +57,8 @@ inline void MakeQrv(const testsupport::TempDir& dir, const std::string& hostPath
     }
     codec::EncoderOptions options;
     options.regular = codec::Amount{codec::Amount::Error, 5};
-    options.keyEvery = spec.keyEvery;
-    options.frameTime = qrv::FrameTime(spec.rateField);
+    options.keyEvery = plan.keyEvery;
+    options.frameTime = qrv::FrameTime(plan.rateField);
     codec::Encoder encoder(options, 64, 48, header);
     qv::media::PaletteMaker palette(qv::media::PaletteOptions{});
     for (size_t i = 0; i < pictures.size(); ++i)
@@ -68,11 +68,11 @@ inline void MakeQrv(const testsupport::TempDir& dir, const std::string& hostPath
     uint32_t soundFrames = 0;
     for (size_t i = 0; i < pictures.size(); ++i) {
         std::vector<int16_t> tone;
-        if (spec.toneHz > 0) {
+        if (plan.toneHz > 0) {
             const int64_t end = int64_t(i + 1) * options.frameTime * 22050 / 100000;
             for (; soundAt < end; ++soundAt)
                 tone.push_back(
-                    int16_t(8000 * std::sin(2 * M_PI * spec.toneHz * double(soundAt) / 22050.0)));
+                    int16_t(8000 * std::sin(2 * M_PI * plan.toneHz * double(soundAt) / 22050.0)));
             soundFrames += uint32_t(tone.size());
         }
         codec::FrameStats stats;
