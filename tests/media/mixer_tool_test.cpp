@@ -101,6 +101,9 @@ TEST_F(MixerToolTest, TheSoundSwitchesShapeTheTrack) {
                           dir.file("two.mkv")));
     ASSERT_TRUE(makeMedia("-f lavfi -i sine=frequency=440:sample_rate=8000:duration=1 -f s16le",
                           dir.file("tone.pcm")));
+    for (const char* part : {"part01.wav", "part02.wav"})
+        ASSERT_TRUE(makeMedia("-f lavfi -i sine=frequency=440:sample_rate=22050:duration=0.5",
+                              dir.file(part)));
     std::string data;
     for (int i = 0; i < 3000; ++i)
         data += char((i * 37 + i / 7) & 0xFF);
@@ -176,6 +179,14 @@ TEST_F(MixerToolTest, TheSoundSwitchesShapeTheTrack) {
              EXPECT_EQ(d.header.rateField, -10000);
              for (size_t i = 0; i < 30; ++i)
                  EXPECT_EQ(d.soundFrames[i], i < 15 ? 2205u : 0u) << i;
+         }},
+        {"part??.wav*1-2 out.qrv",
+         [&](const Decoded& d, const std::string&) {
+             // A numbered series, as the tab hands it over, plays one part after the other.
+             std::vector<int16_t> both = wav("part01.wav").samples;
+             const std::vector<int16_t> second = wav("part02.wav").samples;
+             both.insert(both.end(), second.begin(), second.end());
+             EXPECT_EQ(d.sound.samples, both);
          }},
         {"two.mkv out.qrv /T2",
          [&](const Decoded& d, const std::string&) {
