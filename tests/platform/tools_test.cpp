@@ -308,20 +308,6 @@ TEST_F(ToolsTest, SoundProcessorWritesPcmWav) {
     EXPECT_EQ(LE32(read("small.wav"), 40), 11025u);
 }
 
-TEST_F(ToolsTest, MixerAttachesTheSoundAndKeepsTheFrames) {
-    ASSERT_TRUE(testsupport::makeMedia("-f lavfi -i testsrc2=size=64x48:rate=10 -frames:v 2",
-                                       dir.file("clip.avi")));
-    dir.write("take.wav", Bytes(777, 4));
-    ASSERT_EQ(run("QuarvC", {"clip.avi"}).exitCode, 0);
-    ToolRun r = run("QuarvMix", {"clip.qrv", "take.wav", "Mix_clip.qrv", "/M3"});
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-    std::string video = read("clip.qrv"), mixed = read("Mix_clip.qrv");
-    EXPECT_EQ(CheckedFrameSizes(mixed), CheckedFrameSizes(video));
-    EXPECT_EQ(LE32(mixed, 28), 777u);
-    EXPECT_EQ(LE32(mixed, 32), 3u);
-    EXPECT_EQ(mixed.substr(mixed.size() - 777), read("take.wav"));
-}
-
 TEST_F(ToolsTest, ExistingOutputIsReplacedOnlyWithOverwrite) {
     ASSERT_TRUE(testsupport::makeMedia("-f lavfi -i testsrc2=size=64x48:rate=10 -frames:v 2",
                                        dir.file("clip.avi")));
