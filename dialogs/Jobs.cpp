@@ -87,10 +87,10 @@ Tjobsform::Tjobsform(Jobs& jobs, QWidget* parent)
     const QFontMetrics metrics(font());
     const int widths[ColumnCount] = {
         metrics.horizontalAdvance(QStringLiteral("QuarvMix__")),
-        metrics.horizontalAdvance(QStringLiteral("clip.avi clip.qrv____")),
-        metrics.horizontalAdvance(QStringLiteral("C:\\WORK\\VIDEO____")),
+        metrics.horizontalAdvance(QStringLiteral("clip.avi clip.qrv__")),
+        metrics.horizontalAdvance(QStringLiteral("C:\\WORK\\VIDEO__")),
         metrics.horizontalAdvance(QStringLiteral("00:00:00__")),
-        metrics.horizontalAdvance(QStringLiteral("frame 1200 of 6000____")),
+        metrics.horizontalAdvance(QStringLiteral("frame 1200 of 6000__")),
         metrics.horizontalAdvance(QStringLiteral("ended without a report__")),
         metrics.horizontalAdvance(QStringLiteral("00:00:00__")),
         0};

@@ -8,7 +8,10 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QSocketNotifier>
+
+#include <algorithm>
 
 namespace qv {
 
@@ -47,8 +50,21 @@ void JobCenter::ShowJobs() {
         window_ = new Tjobsform(jobs_, &main_);
         window_->setAttribute(Qt::WA_DeleteOnClose);
         connect(window_, &Tjobsform::showInHistory, this, &JobCenter::ShowHistoryLine);
-        // Beside the main window, below it when there is room.
-        window_->move(main_.frameGeometry().left(), main_.frameGeometry().bottom() + 8);
+        // Below the main window, as far as the screen lets it: never partly off the screen.
+        const QRect main = main_.frameGeometry();
+        QPoint at(main.left(), main.bottom() + 8);
+        if (QScreen* screen = main_.screen()) {
+            const QRect room = screen->availableGeometry();
+            window_->resize(std::min(window_->width(), room.width() - 16),
+                            std::min(window_->height(), room.height() / 2));
+            // The frame is not known before the first show; room is left for a usual one.
+            const QSize size = window_->size() + QSize(16, 40);
+            at.setX(std::clamp(at.x(), room.left(),
+                               std::max(room.left(), room.right() - size.width())));
+            at.setY(std::clamp(at.y(), room.top(),
+                               std::max(room.top(), room.bottom() - size.height())));
+        }
+        window_->move(at);
     }
     window_->show();
     window_->raise();
