@@ -127,7 +127,9 @@ void Tbatchform::runLines() {
         if (!self) return;
         // Events keep flowing while the tool works; its report arrives through them.
         waiting_ = reportFollows;
-        while (reportFollows && channel_->reportsTaken == reportsBefore && !stopping()) {
+        // A tool that died without a report can never send one: the batch goes on then too.
+        while (reportFollows && channel_->reportsTaken == reportsBefore &&
+               run_.ToolStillWorking(handle_) && !stopping()) {
             QEventLoop wait;
             QTimer::singleShot(kWaitPollMs, &wait, &QEventLoop::quit);
             wait.exec();

@@ -65,4 +65,8 @@ bool BatchRun::RunLine(std::size_t index, plat::WindowHandle runnerWindow) {
     return reportFollows;
 }
 
+bool BatchRun::ToolStillWorking(plat::WindowHandle runnerWindow) const {
+    return engine_.jobs.AwaitingReport(runnerWindow);
+}
+
 } // namespace qv

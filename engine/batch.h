@@ -44,6 +44,9 @@ public:
     // Runs one line as a batch line: NotifyWindow is the runner's window and InsideBatch is set
     // for its duration. True when it started a tool whose report the runner should wait for.
     bool RunLine(std::size_t index, plat::WindowHandle runnerWindow);
+    // A tool started by a line still works without having reported: the runner waits on. A tool
+    // that ended without a report (or never started) lets the batch go on.
+    bool ToolStillWorking(plat::WindowHandle runnerWindow) const;
 
 private:
     Engine& engine_;

@@ -136,6 +136,7 @@ bool Engine::RunCommand(const std::string& workingDirectory, const std::string& 
             AddLine("  Directory not found: " + settings.CommandDirectory);
         } else if (DispatchCommand(line)) {
             AppendToLastLine(line);
+            const std::string written = line;
             const bool tool = ResolveToolName(line);
             if (line.size() > plat::kMaxCommandLineLength) {
                 // Cut short, the line would run on the wrong arguments and report success.
@@ -144,8 +145,10 @@ bool Engine::RunCommand(const std::string& workingDirectory, const std::string& 
                         FormatThousands(int64_t(plat::kMaxCommandLineLength)) + " can be run.");
             } else {
                 reportFollows = tool;
-                if (!plat::StartProcess(line, settings.CommandDirectory))
-                    AddLine("  Command not found.");
+                // A tool is watched, so that its end is known also when it never reports.
+                const bool started = tool ? jobs.Rows()[jobs.Start(line, written)].pid != 0
+                                          : plat::StartProcess(line, settings.CommandDirectory);
+                if (!started) AddLine("  Command not found.");
             }
         }
         ShowPrompt();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/history.h"
+#include "engine/jobs.h"
 #include "engine/settings.h"
 #include "engine/ui.h"
 #include "platform/report.h"
@@ -47,6 +48,8 @@ public:
     // --- State. The command directory and the recent lists live in settings.
     GlobalSettings settings;
     CommandHistory history;
+    // Every tool started in this run (RunCommand starts tools through it).
+    Jobs jobs{*this};
     // The process working directory as it was when the running RunCommand began.
     std::string SavedProcessDirectory;
     // The SavedProcessDirectory of every RunCommand still running below the current one (a batch

@@ -76,6 +76,7 @@ void CommandHistory::AddLines(const std::vector<std::string>& lines) {
 }
 
 void CommandHistory::Clear() {
+    gone_ += lines_.size();
     lines_.clear();
     textLength_ = 0;
     owedClear_ = owedClear_ || shown_ > 0 || owedRemoved_ > 0;
@@ -106,6 +107,7 @@ void CommandHistory::TrimHistory() {
             ++count;
         }
         lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(count));
+        gone_ += count;
         // Of the removed lines, those the view shows go from it; the rest it never saw.
         const std::size_t fromView = std::min(count, shown_);
         owedRemoved_ += fromView;

@@ -52,6 +52,10 @@ public:
     bool Empty() const { return lines_.empty(); }
     // The last line, or an empty text when there is none.
     std::string LastLine() const;
+    // How many lines have gone from the top since the run began (trimmed, cleared, replaced):
+    // line i of Lines() is line number LinesGone() + i of the run, a number that stays with the
+    // line while it is kept.
+    std::size_t LinesGone() const { return gone_; }
 
     // Adds the prompt commandDirectory + "> " unless the last line already is that prompt (without
     // regard to case); trims first.
@@ -92,6 +96,7 @@ private:
     void ForgetView();
 
     std::vector<std::string> lines_;
+    std::size_t gone_ = 0;
     std::size_t textLength_ = 0;
     HistoryObserver* observer_ = nullptr;
     int suspended_ = 0;

@@ -3,9 +3,11 @@
 #include "platform/errors.h"
 #include "platform/paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -110,6 +112,23 @@ void CloseInheritedFiles(int keep) {
     if (limit < 0 || limit > 65536) limit = 65536;
     for (int fd = 3; fd < limit; ++fd)
         if (fd != keep) close(fd);
+}
+
+// Closes every descriptor from 3 on but the two given (a < b).
+void CloseAllBut(int a, int b) {
+    const unsigned ranges[3][2] = {{3u, static_cast<unsigned>(a) - 1},
+                                   {static_cast<unsigned>(a) + 1, static_cast<unsigned>(b) - 1},
+                                   {static_cast<unsigned>(b) + 1, ~0u}};
+    for (const auto& range : ranges) {
+        if (range[0] > range[1]) continue;
+#ifdef SYS_close_range
+        if (syscall(SYS_close_range, range[0], range[1], 0u) == 0) continue;
+#endif
+        long limit = sysconf(_SC_OPEN_MAX);
+        if (limit < 0 || limit > 65536) limit = 65536;
+        for (long fd = range[0]; fd <= static_cast<long>(range[1]) && fd < limit; ++fd)
+            close(static_cast<int>(fd));
+    }
 }
 
 [[noreturn]] void RunGrandchild(const ExecPlan& plan, int errorFd) {
@@ -244,12 +263,14 @@ std::string FindProgram(const std::string& word, const std::string& workingDirec
     return {};
 }
 
-bool StartProcess(const std::string& commandLine, const std::string& workingDirectory) {
+namespace {
+
+// Everything the child needs, or false with LastError set.
+bool MakePlan(const std::string& commandLine, const std::string& workingDirectory, ExecPlan& plan) {
     if (commandLine.size() > kMaxCommandLineLength) {
         SetLastError(E2BIG, "Command line too long");
         return false;
     }
-    ExecPlan plan;
     plan.arguments = SplitCommandLine(commandLine);
     if (plan.arguments.empty() || plan.arguments[0].empty()) {
         SetLastError(ENOENT, "No program named");
@@ -279,6 +300,49 @@ bool StartProcess(const std::string& commandLine, const std::string& workingDire
     for (std::string& variable : plan.environment)
         plan.envp.push_back(variable.data());
     plan.envp.push_back(nullptr);
+    return true;
+}
+
+// Reads exactly `size` bytes unless the other end closes first; false then.
+bool ReadFully(int fd, void* data, size_t size) {
+    auto* bytes = static_cast<char*>(data);
+    size_t got = 0;
+    while (got < size) {
+        ssize_t n = read(fd, bytes + got, size - got);
+        if (n > 0) {
+            got += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The exec error the grandchild reported, or 0 when the pipe closed on exec.
+int ReadStartError(int fd) {
+    int code = 0;
+    return ReadFully(fd, &code, sizeof code) ? code : 0;
+}
+
+void WaitForChild(pid_t child) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+int ShellStatus(int waitStatus) {
+    if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
+    if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
+    return -1;
+}
+
+} // namespace
+
+bool StartProcess(const std::string& commandLine, const std::string& workingDirectory) {
+    ExecPlan plan;
+    if (!MakePlan(commandLine, workingDirectory, plan)) return false;
 
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
@@ -303,22 +367,127 @@ bool StartProcess(const std::string& commandLine, const std::string& workingDire
         _exit(0);
     }
     close(pipeFds[1]);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    WaitForChild(child);
     // The write end closes on exec: end of file means the tool is running.
-    int code = 0;
-    ssize_t got;
-    do {
-        got = read(pipeFds[0], &code, sizeof code);
-    } while (got < 0 && errno == EINTR);
+    const int code = ReadStartError(pipeFds[0]);
     close(pipeFds[0]);
-    if (got == static_cast<ssize_t>(sizeof code)) {
+    if (code != 0) {
         SetLastError(code);
         return false;
     }
     ClearLastError();
     return true;
+}
+
+bool StartWatchedProcess(const std::string& commandLine, const std::string& workingDirectory,
+                         ProcessWatch& watch, int& startStatus) {
+    watch = ProcessWatch{};
+    startStatus = 127;
+    ExecPlan plan;
+    if (!MakePlan(commandLine, workingDirectory, plan)) return false;
+
+    int errorFds[2];
+    int statusFds[2];
+    if (pipe2(errorFds, O_CLOEXEC) != 0) {
+        SetLastError(errno);
+        return false;
+    }
+    if (pipe2(statusFds, O_CLOEXEC) != 0) {
+        SetLastError(errno);
+        close(errorFds[0]);
+        close(errorFds[1]);
+        return false;
+    }
+    // The middle child is the watcher: it starts the program, says its process id, waits for it
+    // and writes its wait status. Between fork and exit it makes only async-signal-safe calls.
+    pid_t watcher = fork();
+    if (watcher < 0) {
+        SetLastError(errno);
+        for (int fd : {errorFds[0], errorFds[1], statusFds[0], statusFds[1]})
+            close(fd);
+        return false;
+    }
+    if (watcher == 0) {
+        // The watcher lives as long as the tool: it must not hold the program's descriptors (the
+        // read ends of other tools' watchers among them, whose end of file would never come).
+        CloseAllBut(std::min(errorFds[1], statusFds[1]), std::max(errorFds[1], statusFds[1]));
+        // None of the program's own signal handling belongs in the watcher (a SIGTERM must not
+        // run the program's end-of-run code in this copy of it).
+        for (int sig = 1; sig < NSIG; ++sig)
+            if (sig != SIGKILL && sig != SIGSTOP) signal(sig, SIG_DFL);
+        signal(SIGPIPE, SIG_IGN); // the program may be gone when the tool ends
+        sigset_t all;
+        sigemptyset(&all);
+        sigprocmask(SIG_SETMASK, &all, nullptr);
+        setsid();
+        pid_t program = fork();
+        if (program < 0) {
+            ReportErrno(errorFds[1], errno);
+            _exit(127);
+        }
+        if (program == 0) {
+            close(statusFds[1]);
+            // A group of its own, so that stopping it reaches whatever it started, not us.
+            setpgid(0, 0);
+            RunGrandchild(plan, errorFds[1]);
+        }
+        close(errorFds[1]);
+        int32_t id = static_cast<int32_t>(program);
+        ssize_t ignored = write(statusFds[1], &id, sizeof id);
+        int status = 0;
+        while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+        }
+        int32_t value = status;
+        ignored = write(statusFds[1], &value, sizeof value);
+        (void)ignored;
+        _exit(0);
+    }
+    close(errorFds[1]);
+    close(statusFds[1]);
+    const int code = ReadStartError(errorFds[0]);
+    close(errorFds[0]);
+    int32_t id = 0;
+    const bool gotId = ReadFully(statusFds[0], &id, sizeof id);
+    if (code != 0 || !gotId) {
+        // The program never ran: the watcher ends at once; take it back here.
+        close(statusFds[0]);
+        WaitForChild(watcher);
+        startStatus = code == EACCES || code == EPERM ? 126 : 127;
+        SetLastError(code != 0 ? code : ECHILD);
+        return false;
+    }
+    fcntl(statusFds[0], F_SETFL, fcntl(statusFds[0], F_GETFL) | O_NONBLOCK);
+    watch.pid = id;
+    watch.fd = statusFds[0];
+    watch.watcherPid = watcher;
+    startStatus = 0;
+    ClearLastError();
+    return true;
+}
+
+bool TakeProcessEnd(ProcessWatch& watch, int& exitStatus) {
+    if (watch.fd < 0) return false;
+    int32_t status = 0;
+    ssize_t n;
+    do {
+        n = read(watch.fd, &status, sizeof status);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+    // A short read cannot happen for four bytes written at once; an end of file means the
+    // watcher was killed before it could say anything.
+    exitStatus = n == static_cast<ssize_t>(sizeof status) ? ShellStatus(status) : -1;
+    close(watch.fd);
+    watch.fd = -1;
+    if (watch.watcherPid > 0) WaitForChild(static_cast<pid_t>(watch.watcherPid));
+    watch.watcherPid = 0;
+    return true;
+}
+
+bool StopProcess(long pid, bool force) {
+    if (pid <= 0) return false;
+    const int sig = force ? SIGKILL : SIGTERM;
+    if (kill(static_cast<pid_t>(-pid), sig) == 0) return true;
+    return kill(static_cast<pid_t>(pid), sig) == 0;
 }
 
 } // namespace plat

@@ -36,4 +36,27 @@ constexpr std::size_t kMaxCommandLineLength = 32767;
 // SIGCHLD handler is installed. A line longer than kMaxCommandLineLength is refused (E2BIG).
 bool StartProcess(const std::string& commandLine, const std::string& workingDirectory = {});
 
+// A program started with a watcher: a small process of ours stays with it, in its own session,
+// waits for it and tells how it ended, so that the program learns of a tool that dies without a
+// word. The program itself is in a process group of its own.
+struct ProcessWatch {
+    long pid = 0;        // the started program's process id and process group
+    int fd = -1;         // readable once the program has ended (or its watcher went)
+    long watcherPid = 0; // reaped by TakeProcessEnd
+};
+
+// Starts as StartProcess does and watches the program. On failure (false, LastError set) nothing
+// is left running and `startStatus` is the exit status a shell would give: 127 when the program
+// could not be found or run, 126 when it may not be run.
+bool StartWatchedProcess(const std::string& commandLine, const std::string& workingDirectory,
+                         ProcessWatch& watch, int& startStatus);
+
+// Once watch.fd is readable: closes it, reaps the watcher and returns how the program ended: its
+// exit status 0 to 255, 128 + the signal number when a signal ended it, -1 when that cannot be
+// known (the watcher itself was killed). Returns false, changing nothing, while nothing is there.
+bool TakeProcessEnd(ProcessWatch& watch, int& exitStatus);
+
+// Asks a watched program (its whole process group) to end: SIGTERM, or SIGKILL when `force`.
+bool StopProcess(long pid, bool force);
+
 } // namespace plat

@@ -139,6 +139,7 @@ struct ReportServer::Impl {
     struct Connection {
         std::string buffer;
         Clock::time_point lastActivity;
+        long peerPid = 0;
     };
     struct Ready {
         int fd;
@@ -154,6 +155,7 @@ struct ReportServer::Impl {
     std::string socketPath;
     std::map<WindowHandle, Handler> windows; // by window number
     Handler unclaimed;
+    std::map<uint32_t, Handler> byIdentifier;
     WindowHandle lastWindow = 0;
     std::map<int, Connection> connections;
 
@@ -184,13 +186,23 @@ struct ReportServer::Impl {
         close(fd);
     }
 
-    void AcceptAll() {
+    // True when a connection was accepted.
+    bool AcceptAll() {
+        bool accepted = false;
         for (int i = 0; i < 64; ++i) {
             int fd = accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (fd < 0) return;
-            connections[fd] = Connection{{}, Clock::now()};
+            if (fd < 0) return accepted;
+            // The sender's process as it connected: a report names no tool, its process does.
+            ucred credentials{};
+            socklen_t size = sizeof credentials;
+            long pid = 0;
+            if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0)
+                pid = static_cast<long>(credentials.pid);
+            connections[fd] = Connection{{}, Clock::now(), pid};
             Watch(fd);
+            accepted = true;
         }
+        return accepted;
     }
 
     ReadResult Read(int fd, Connection& connection, Ready& ready) {
@@ -212,6 +224,8 @@ struct ReportServer::Impl {
                 ready.record.identifier = Get32(b, 20);
                 ready.record.hasData = (Get32(b, 24) & kHasDataFlag) != 0;
                 ready.record.text = b.substr(kHeaderSize, wanted - kHeaderSize);
+                ready.record.handle = ready.handle;
+                ready.record.senderPid = connection.peerPid;
                 return ReadResult::Complete;
             }
             size_t room = std::min(sizeof chunk, wanted - connection.buffer.size());
@@ -315,6 +329,13 @@ void ReportServer::SetUnclaimedHandler(Handler handler) {
     impl_->unclaimed = std::move(handler);
 }
 
+void ReportServer::SetIdentifierHandler(uint32_t identifier, Handler handler) {
+    if (handler)
+        impl_->byIdentifier[identifier] = std::move(handler);
+    else
+        impl_->byIdentifier.erase(identifier);
+}
+
 std::size_t ReportServer::RegisteredWindows() const {
     return impl_->windows.size();
 }
@@ -324,31 +345,37 @@ void ReportServer::ProcessPending() {
     if (impl.epollFd < 0) return;
     std::vector<Impl::Ready> ready;
     epoll_event events[32];
-    int count = epoll_wait(impl.epollFd, events, 32, 0);
-    for (int i = 0; i < count; ++i) {
-        int fd = events[i].data.fd;
-        if (fd == impl.listenFd) {
-            impl.AcceptAll();
-        } else if (fd == impl.timerFd) {
-            uint64_t expirations;
-            ssize_t ignored = read(impl.timerFd, &expirations, sizeof expirations);
-            (void)ignored;
-        } else if (auto found = impl.connections.find(fd); found != impl.connections.end()) {
-            Impl::Ready record{};
-            switch (impl.Read(fd, found->second, record)) {
-            case Impl::ReadResult::Pending:
-                break;
-            case Impl::ReadResult::Complete:
-                impl.Forget(fd);
-                ready.push_back(std::move(record));
-                break;
-            case Impl::ReadResult::Refused:
-                impl.Forget(fd);
-                Impl::Answer(fd, 0);
-                break;
-            case Impl::ReadResult::Closed:
-                impl.Drop(fd);
-                break;
+    // A connection accepted in one round is read in the next: a sender that wrote its record
+    // and went is then taken in one call, which lets the caller tell that nothing is left.
+    bool again = true;
+    for (int round = 0; again && round < 4; ++round) {
+        again = false;
+        int count = epoll_wait(impl.epollFd, events, 32, 0);
+        for (int i = 0; i < count; ++i) {
+            int fd = events[i].data.fd;
+            if (fd == impl.listenFd) {
+                again = impl.AcceptAll();
+            } else if (fd == impl.timerFd) {
+                uint64_t expirations;
+                ssize_t ignored = read(impl.timerFd, &expirations, sizeof expirations);
+                (void)ignored;
+            } else if (auto found = impl.connections.find(fd); found != impl.connections.end()) {
+                Impl::Ready record{};
+                switch (impl.Read(fd, found->second, record)) {
+                case Impl::ReadResult::Pending:
+                    break;
+                case Impl::ReadResult::Complete:
+                    impl.Forget(fd);
+                    ready.push_back(std::move(record));
+                    break;
+                case Impl::ReadResult::Refused:
+                    impl.Forget(fd);
+                    Impl::Answer(fd, 0);
+                    break;
+                case Impl::ReadResult::Closed:
+                    impl.Drop(fd);
+                    break;
+                }
             }
         }
     }
@@ -368,6 +395,10 @@ void ReportServer::ProcessPending() {
         if (item.handle / kWindowsPerInstance == instance) {
             auto window = impl_->windows.find(item.handle % kWindowsPerInstance);
             Handler handler = window != impl_->windows.end() ? window->second : impl_->unclaimed;
+            if (item.record.message == kCopyDataMessage && item.record.hasData)
+                if (auto special = impl_->byIdentifier.find(item.record.identifier);
+                    special != impl_->byIdentifier.end())
+                    handler = special->second;
             if (handler) answer = handler(item.record);
         }
         Impl::Answer(item.fd, answer);

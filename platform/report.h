@@ -29,7 +29,7 @@ constexpr uint32_t kToolReportIdentifier = 4660; // 0x1234
 // A running tool's progress: "percent<TAB>text". Not a report: nothing the program does on a
 // report happens for it, and tools that never send one work as before.
 constexpr uint32_t kToolProgressIdentifier = 4661;
-constexpr size_t kMaxRecordText = 1 << 20;       // larger records are refused
+constexpr size_t kMaxRecordText = 1 << 20; // larger records are refused
 
 using WindowHandle = uint64_t;
 
@@ -38,6 +38,11 @@ struct ReportRecord {
     uint32_t identifier = kToolReportIdentifier;
     bool hasData = true; // a copy-data message may come without a record
     std::string text;
+    // Filled in by the receiver, never sent: the window handle the record was sent to and the
+    // process that sent it (0 when the platform cannot tell), so that a report can be matched to
+    // the tool that sent it.
+    WindowHandle handle = 0;
+    long senderPid = 0;
 };
 
 // The receiving end inside the program. Single-threaded: the window code watches fd() (readable
@@ -61,6 +66,10 @@ public:
     // Records for a window of this instance that is not, or no longer, registered (a batch
     // runner that has gone while its tool still worked) go here; without it they are refused.
     void SetUnclaimedHandler(Handler handler);
+    // Copy-data records with this identifier, sent to any window of this instance (registered or
+    // not), go to this handler instead of the window's: the tools' progress records, which no
+    // window that waits for a report must count as one. A null handler removes it.
+    void SetIdentifierHandler(uint32_t identifier, Handler handler);
     // How many window handles are registered.
     std::size_t RegisteredWindows() const;
     // Accepts and reads whatever is ready, dispatches complete records, answers them.

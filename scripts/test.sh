@@ -9,6 +9,9 @@ shift || true
 "$root/scripts/check-floors.sh"
 "$root/scripts/build.sh" "$dir" "$@"
 export QT_QPA_PLATFORM=offscreen
+# Nor the desktop's session bus: a test that needs one starts its own, and a run of the tests
+# never pops up notifications.
+export DBUS_SESSION_BUS_ADDRESS=
 # Tests that start programs must not find a user's own settings.
 export XDG_CONFIG_HOME=$(mktemp -d)
 trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT

@@ -11,6 +11,7 @@
 #include "shell/filemenus.h"
 #include "shell/fileopen.h"
 #include "shell/gui_ui.h"
+#include "shell/jobcenter.h"
 #include "tabs/About.h"
 #include "tabs/Command.h"
 #include "tabs/Main.h"
@@ -127,6 +128,7 @@ Ttopwin::Ttopwin(const QStringList& parameters, QWidget* parent)
         connect(reportNotifier_, &QSocketNotifier::activated, this,
                 [this] { reportServer_.ProcessPending(); });
     }
+    jobCenter_ = new JobCenter(*this);
 
     std::string settingsCandidate;
     readParameters(parameters, settingsCandidate);
@@ -187,6 +189,8 @@ Ttopwin::~Ttopwin() {
     closeTabForm();
     for (const QPointer<QWidget>& form : retiredForms_)
         delete form.data();
+    delete jobCenter_; // before the engine and report server it looks at
+    jobCenter_ = nullptr;
     reportServer_.SetUnclaimedHandler(nullptr);
     reportServer_.UnregisterWindow(reportHandle_);
     engine_.SetUserInterface(nullptr);
@@ -447,12 +451,17 @@ int Ttopwin::HandleReport(const plat::ReportRecord& record) {
     if (record.message != plat::kCopyDataMessage || !record.hasData ||
         record.identifier != plat::kToolReportIdentifier)
         return 0;
+    engine_.jobs.TakeReport(record);
     tabRequest_ = kTabRequestRefresh;
     std::vector<std::string> lines = ReportLines(record.text);
     if (!lines.empty()) lines.front() = "  " + lines.front();
     engine_.history.AddLines(lines);
     engine_.ShowPrompt();
     return 1;
+}
+
+void Ttopwin::ShowJobs() {
+    if (jobCenter_) jobCenter_->ShowJobs();
 }
 
 bool Ttopwin::eventFilter(QObject* watched, QEvent* event) {

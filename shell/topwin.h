@@ -22,6 +22,7 @@ namespace qv {
 
 class BlockedCloseWatch;
 class GuiUserInterface;
+class JobCenter;
 
 class Ttopwin : public QWidget, public WindowHost {
     Q_OBJECT
@@ -72,6 +73,9 @@ public:
     // A record sent to the main window's report handle; also what the batch runner passes on.
     // Returns the answer: 1 when a tool's report was taken.
     int HandleReport(const plat::ReportRecord& record) override;
+    // The jobs window (Ctrl+J) and what else the started tools need of the main window.
+    void ShowJobs() override;
+    JobCenter& jobCenter() { return *jobCenter_; }
 
     // Ends the program as a close by the user would, but without asking: open modal windows are
     // cancelled first. Used for SIGTERM and SIGINT.
@@ -107,6 +111,7 @@ private:
     plat::ReportServer reportServer_;
     QSocketNotifier* reportNotifier_ = nullptr;
     plat::WindowHandle reportHandle_ = 0;
+    JobCenter* jobCenter_ = nullptr;
 
     QWidget* currentTabForm_ = nullptr;
     QList<QPointer<QWidget>> retiredForms_; // closed, deleted by the event loop

@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "widgets/filedrop.h"
 #include "widgets/help.h"
+#include "widgets/host.h"
 #include "widgets/text8.h"
 
 #include <QAction>
@@ -229,6 +230,13 @@ Tcommandform::Tcommandform(Engine& engine, QWidget* parent) : QWidget(parent), e
         histmenu->addAction(QStringLiteral("Save &As"), this, &Tcommandform::saveHistoryAs);
     histmenusaveas->setObjectName(QStringLiteral("histmenusaveas"));
     histmenusaveas->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    histmenu->addSeparator();
+    // Ctrl+J itself is the main window's, on every page.
+    histmenujobs = histmenu->addAction(QStringLiteral("&Jobs..."), this, [] {
+        if (WindowHost* host = MainHost()) host->ShowJobs();
+    });
+    histmenujobs->setObjectName(QStringLiteral("histmenujobs"));
+    histmenujobs->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
     for (QAction* action : histmenu->actions())
         action->setShortcutContext(Qt::WidgetShortcut);
 
@@ -272,6 +280,18 @@ Tcommandform::~Tcommandform() {
 void Tcommandform::AttachHistory() {
     box_->Attach();
     box_->ScrollToEnd();
+}
+
+void Tcommandform::ShowHistoryLine(std::size_t number) {
+    const std::size_t gone = engine_.history.LinesGone();
+    const int line = number < gone ? 0 : static_cast<int>(number - gone);
+    QTextBlock block = commandhistory->document()->findBlockByNumber(line);
+    if (!block.isValid()) block = commandhistory->document()->lastBlock();
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    commandhistory->setTextCursor(cursor);
+    commandhistory->ensureCursorVisible();
+    commandhistory->setFocus();
 }
 
 void Tcommandform::closeEvent(QCloseEvent* event) {

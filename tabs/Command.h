@@ -4,6 +4,8 @@
 // the tab is open.
 #include <QWidget>
 
+#include <cstddef>
+
 class QAction;
 class QGroupBox;
 class QLineEdit;
@@ -26,6 +28,9 @@ public:
     // Makes the box the history's view (the main window does this once the form is docked) and
     // puts its caret at the end of the text.
     void AttachHistory();
+    // Highlights one line of the history, numbered as CommandHistory::LinesGone counts (a line
+    // that has gone from the top: the first line), and scrolls to it.
+    void ShowHistoryLine(std::size_t number);
 
     QGroupBox* commandgroup;
     QLineEdit* commandtorun;
@@ -41,6 +46,7 @@ public:
     QAction* histmenucopy;
     QAction* histclear;
     QAction* histmenusaveas;
+    QAction* histmenujobs;
     QMenu* commandmenu;
     QAction* commandmenucmds;
     QAction* commandmenudirs;

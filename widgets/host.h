@@ -19,6 +19,8 @@ public:
     // A record for the main window's own report handle; returns the answer (1: taken).
     virtual int HandleReport(const plat::ReportRecord& record) = 0;
     virtual bool TerminationRequested() const = 0;
+    // Opens the jobs window (the tools started in this run).
+    virtual void ShowJobs() {}
 };
 
 // The main window while it exists, else null.

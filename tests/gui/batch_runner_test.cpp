@@ -41,23 +41,8 @@ protected:
     std::string flag() const { return tools_.file("go"); }
     void release() const { tools_.write("go", ""); }
 
-    bool historyHas(const std::string& text) {
-        return historyText().find(text) != std::string::npos;
-    }
     static qv::Tbatchform* runner() {
         return qobject_cast<qv::Tbatchform*>(QApplication::activeModalWidget());
-    }
-    // Runs `step` from the event loop, once, when `ready` holds; the batch runs meanwhile.
-    void when(std::function<bool()> ready, std::function<void()> step) {
-        auto* poll = new QTimer(&window());
-        poll->setInterval(5);
-        QObject::connect(poll, &QTimer::timeout, poll, [poll, ready, step] {
-            if (!ready()) return;
-            poll->stop();
-            poll->deleteLater();
-            step();
-        });
-        poll->start();
     }
 
     testsupport::TempDir work_;

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -73,6 +74,23 @@ protected:
     }
 
     std::string historyText() { return window_->engine().history.Text(); }
+    bool historyHas(const std::string& text) {
+        return historyText().find(text) != std::string::npos;
+    }
+
+    // Runs `step` from the event loop, once, when `ready` holds; whatever the test started (a
+    // batch, a modal window) runs meanwhile.
+    void when(std::function<bool()> ready, std::function<void()> step) {
+        auto* poll = new QTimer(window_.get());
+        poll->setInterval(5);
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, ready, step] {
+            if (!ready()) return;
+            poll->stop();
+            poll->deleteLater();
+            step();
+        });
+        poll->start();
+    }
 
     testing::AssertionResult selectByKey(Qt::Key key, int index) {
         QWidget* target = window_->focusWidget() ? window_->focusWidget() : window_.get();

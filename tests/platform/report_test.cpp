@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -17,6 +18,8 @@
 
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 using testsupport::TempDir;
 
@@ -125,6 +128,58 @@ TEST_F(ReportTest, RecordsReachTheirWindowAndGetItsAnswer) {
             EXPECT_EQ(got.text, c.record.text);
         }
     }
+}
+
+TEST_F(ReportTest, ProgressGoesToItsOwnHandlerWithItsSenderWhateverTheWindow) {
+    plat::ReportServer server;
+    ASSERT_TRUE(server.Listen());
+    std::vector<plat::ReportRecord> window;
+    std::vector<plat::ReportRecord> progress;
+    plat::WindowHandle runner = server.RegisterWindow([&](const plat::ReportRecord& r) {
+        window.push_back(r);
+        return 1;
+    });
+    plat::WindowHandle gone = server.RegisterWindow([](const plat::ReportRecord&) { return 1; });
+    server.UnregisterWindow(gone);
+    server.SetIdentifierHandler(plat::kToolProgressIdentifier, [&](const plat::ReportRecord& r) {
+        progress.push_back(r);
+        return 7;
+    });
+    Pump pump(server);
+
+    plat::ReportRecord step;
+    step.identifier = plat::kToolProgressIdentifier;
+    step.text = "40\tframe 2 of 5";
+    EXPECT_EQ(plat::SendReport(runner, step, 10000), 7);
+    EXPECT_EQ(plat::SendReport(gone, step, 10000), 7) << "also for a window that has gone";
+    plat::ReportRecord report;
+    report.text = "Done";
+    EXPECT_EQ(plat::SendReport(runner, report, 10000), 1);
+
+    ASSERT_EQ(progress.size(), 2u);
+    ASSERT_EQ(window.size(), 1u);
+    EXPECT_EQ(window[0].text, "Done");
+    // Who sent it and to which window: this process, as the server saw it connect.
+    EXPECT_EQ(window[0].handle, runner);
+    EXPECT_EQ(window[0].senderPid, static_cast<long>(getpid()));
+    EXPECT_EQ(progress[0].handle, runner);
+    EXPECT_EQ(progress[1].handle, gone);
+
+    // Another process is told apart from this one.
+    const std::string tool = testsupport::binDir() + "/qvfaketool";
+    const std::string handleArgument = "/#" + std::to_string(runner);
+    char* argv[] = {const_cast<char*>(tool.c_str()), const_cast<char*>("report:Done"),
+                    const_cast<char*>(handleArgument.c_str()), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, tool.c_str(), nullptr, nullptr, argv, environ), 0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(window.size(), 2u);
+    EXPECT_EQ(window[1].senderPid, static_cast<long>(child));
+
+    server.SetIdentifierHandler(plat::kToolProgressIdentifier, nullptr);
+    EXPECT_EQ(plat::SendReport(runner, step, 10000), 1) << "without the handler: the window's";
 }
 
 TEST_F(ReportTest, HandlesRunOutVisiblyAndComeBackWhenReleased) {
