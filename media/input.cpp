@@ -15,6 +15,22 @@ namespace qv::media {
 
 namespace {
 
+// swscale's vector code may store a few bytes past the last pixel of a tightly packed picture, so
+// it scales into a buffer with room to spare and the picture takes the exact bytes from there.
+void ScaleToRgb(SwsContext* scaler, const uint8_t* const src[4], const int srcStride[4],
+                int srcHeight, int width, int height, std::vector<uint8_t>& rgb,
+                std::vector<uint8_t>& scratch) {
+    constexpr size_t kSlack = 64;
+    const size_t bytes = size_t(width) * size_t(height) * 3;
+    scratch.resize(bytes + kSlack);
+    uint8_t* dst[4] = {scratch.data(), nullptr, nullptr, nullptr};
+    int dstStride[4] = {width * 3, 0, 0, 0};
+    sws_scale(scaler, src, srcStride, 0, srcHeight, dst, dstStride);
+    // The same slack behind the picture, for when it is itself scaled as a source.
+    rgb.reserve(bytes + kSlack);
+    rgb.assign(scratch.begin(), scratch.begin() + std::ptrdiff_t(bytes));
+}
+
 QrvReader& QrvReaderSlot() {
     static QrvReader reader = CodecQrvReader();
     return reader;
@@ -274,9 +290,7 @@ private:
             error = "Error, cannot read " + name_ + ": its pictures cannot be turned into colour.";
             return false;
         }
-        uint8_t* dst[4] = {picture.rgb.data(), nullptr, nullptr, nullptr};
-        int dstStride[4] = {w * 3, 0, 0, 0};
-        sws_scale(scaler_.get(), f->data, f->linesize, 0, h, dst, dstStride);
+        ScaleToRgb(scaler_.get(), f->data, f->linesize, h, w, h, picture.rgb, scaled_);
         return true;
     }
 
@@ -316,6 +330,7 @@ private:
     ff::Codec codec_;
     ff::Frame frame_;
     ff::Scaler scaler_;
+    std::vector<uint8_t> scaled_; // swscale's output, with room to spare
     AVStream* stream_ = nullptr;
     std::unique_ptr<Decoder> decoder_;
     std::optional<GifTable> gifTable_;
@@ -670,6 +685,7 @@ struct PictureInput::State {
     bool palette = false;
     ff::Scaler scaler;
     Picture scratch;
+    std::vector<uint8_t> scaled;
 
     bool OpenPart(size_t index, std::string& error) {
         source.reset();
@@ -693,12 +709,10 @@ struct PictureInput::State {
         }
         scratch.width = sourceWidth;
         scratch.height = sourceHeight;
-        scratch.rgb.resize(size_t(sourceWidth) * size_t(sourceHeight) * 3);
         const uint8_t* src[4] = {picture.rgb.data(), nullptr, nullptr, nullptr};
         int srcStride[4] = {picture.width * 3, 0, 0, 0};
-        uint8_t* dst[4] = {scratch.rgb.data(), nullptr, nullptr, nullptr};
-        int dstStride[4] = {sourceWidth * 3, 0, 0, 0};
-        sws_scale(scaler.get(), src, srcStride, 0, picture.height, dst, dstStride);
+        ScaleToRgb(scaler.get(), src, srcStride, picture.height, sourceWidth, sourceHeight,
+                   scratch.rgb, scaled);
         picture.width = sourceWidth;
         picture.height = sourceHeight;
         picture.rgb.swap(scratch.rgb);
