@@ -365,7 +365,7 @@ Outcome Process(const ToolArgs& args) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     char took[48];
-    std::snprintf(took, sizeof took, "done in %.2f seconds.", seconds);
+    std::snprintf(took, sizeof took, "Done in %.2f seconds.", seconds);
     std::vector<std::string> lines{"ImgProc: " + job.input + " converted into " + job.output + "."};
     if (job.kind == OutputKind::Series) {
         const std::string kind =
