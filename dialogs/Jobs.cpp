@@ -172,9 +172,15 @@ void Tjobsform::fillRow(std::size_t index) {
     set(ColDirectory, FromText8(job.directory));
     set(ColStarted, StartedText(job.started));
     // A tool that never says how far it is shows no bar until it has finished.
+    // A finished job is whole, whatever its last progress record said ("frame 57 of 60" may be
+    // the last one a tool sends before it writes its output).
     int percent = job.percent;
-    if (job.state == JobState::Finished) percent = 100;
-    QTableWidgetItem* progress = set(ColProgress, FromText8(job.progressText));
+    QString progressText = FromText8(job.progressText);
+    if (job.state == JobState::Finished) {
+        percent = 100;
+        progressText.clear();
+    }
+    QTableWidgetItem* progress = set(ColProgress, progressText);
     progress->setData(kPercentRole, percent);
     set(ColState, QLatin1String(JobStateText(job.state)));
     set(ColTime, ElapsedText(job.Taken(std::chrono::steady_clock::now())));

@@ -80,6 +80,7 @@ TEST_F(JobsTest, CtrlJShowsAToolFromStartToReport) {
     ASSERT_TRUE(waitFor([&] { return cell(0, qv::Tjobsform::ColState) == "finished"; }));
     EXPECT_EQ(cell(0, qv::Tjobsform::ColReport), QStringLiteral("Done"));
     EXPECT_EQ(progress->data(Qt::UserRole).toInt(), 100);
+    EXPECT_EQ(progress->text(), QString()) << "no stale \"frame 2 of 5\" on a finished job";
     EXPECT_FALSE(jobsWindow()->jobsstop->isEnabled());
 
     // A second Ctrl+J brings the same window back; the help key opens its own topic.
