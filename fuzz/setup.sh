@@ -3,7 +3,7 @@
 # missing. Only the fuzz build and its corpus replay need these; the normal build does not.
 set -euo pipefail
 
-packages=(clang-14 libclang-rt-14-dev cmake ninja-build)
+packages=(clang-14 libclang-rt-14-dev cmake ninja-build zlib1g-dev)
 
 missing=()
 for p in "${packages[@]}"; do
