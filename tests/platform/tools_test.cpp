@@ -368,36 +368,8 @@ TEST_F(ToolsTest, BadInputIsReportedAndChangesNothing) {
 TEST_F(ToolsTest, PlayersAndHelpersReportWhatTheyDid) {
     dir.write("clip.avi", Bytes(20000, 6));
     ASSERT_EQ(run("QuarvC", {"clip.avi", "/F12.5"}).exitCode, 0);
-    ToolRun play = run("QuarvPW6", {"clip.qrv", "/L3"});
-    EXPECT_EQ(play.exitCode, 0);
-    EXPECT_NE(play.output.find("QuarvPW6: played clip.qrv, 2 frames at 12.5 frames per second, 3 "
-                               "times"),
-              std::string::npos)
-        << play.output;
-
-    dir.write("show.qs", "; opening\r\nplay clip.qrv\r\n\r\nwait 10\r\n");
-    ToolRun script = run("QuarvScW", {"show.qs"});
-    EXPECT_EQ(script.exitCode, 0);
-    EXPECT_NE(script.output.find("2 commands"), std::string::npos) << script.output;
-
-    // The maker gets the player with ".exe", as the program names it; the result starts with the
-    // player's own bytes, can be run, and ends with the marker a player looks for.
-    std::string player = plat::ProgramPath(testsupport::binDir() + "/QuarvPlW") + ".exe";
-    ToolRun compile = run("QrvCompi", {player, "show.exe", "/L/F10", "clip.qrv"});
-    ASSERT_EQ(compile.exitCode, 0) << compile.output;
-    std::string made = read("show.exe");
-    std::string playerBytes = testsupport::readFile(testsupport::binDir() + "/QuarvPlW");
-    EXPECT_EQ(made.substr(0, playerBytes.size()), playerBytes);
-    EXPECT_NE(made.find(std::string("QRVARGS/L/F10\0", 14)), std::string::npos);
-    EXPECT_EQ(made.substr(made.size() - 16, 8), "QRVSELF1");
-    EXPECT_EQ(access(dir.file("show.exe").c_str(), X_OK), 0);
-    // Run on its own, it plays what is attached, with the attached switches.
-    ToolRun self = RunProgram(dir.file("show.exe"), {}, dir.path(), log);
-    EXPECT_EQ(self.exitCode, 0) << self.output;
-    EXPECT_NE(self.output.find("played clip.qrv (attached), 2 frames at 10 frames per second, "
-                               "looping until stopped"),
-              std::string::npos)
-        << self.output;
+    // The players, the maker of self-running programs and the script runner have tests of their
+    // own (tests/player), which play files made by the codec.
 
     ToolRun info = run("RodUDU", {});
     EXPECT_EQ(info.exitCode, 0);
