@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +31,10 @@ Ran Start(const std::string& program, const std::vector<std::string>& args, cons
     argv.push_back(nullptr);
     std::vector<std::string> envText{"HOME=" + cwd, "PATH=/usr/bin:/bin",
                                      "SDL_VIDEODRIVER=" + video, "SDL_AUDIODRIVER=" + audio};
+    // A sanitizer build's children keep the suppressions of the run.
+    for (const char* keep : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+        if (const char* value = std::getenv(keep))
+            envText.push_back(keep + std::string("=") + value);
     std::vector<char*> envp;
     for (std::string& e : envText)
         envp.push_back(e.data());

@@ -1,0 +1,132 @@
+// The player: pictures as fast as possible against the file's own frame rate, how far sound and
+// picture part over a minute (from the player's own summary), and the memory of playing a 100 MB
+// file from disk against a 10 MB one (flat: about 1).
+#include "benchmain.h"
+#include "player/clipmaker.h"
+
+#include "platform/paths.h"
+#include "tools/playback/playback.h"
+#include "tools/playback/sdlscreen.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace qv::tools;
+
+// Clips are made once a run: the large ones take a while to encode.
+std::string Clip(const std::string& name, const playertest::ClipSpec& spec) {
+    std::string host = qvbench::Folder() + "/" + name;
+    if (!std::filesystem::exists(host)) {
+        std::string error;
+        if (!playertest::MakeClip(host, spec, error)) std::abort();
+    }
+    return host;
+}
+
+void UseDummyDrivers() {
+    // A benchmark has no display to show on and no loudspeaker to fill.
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+}
+
+play::Result PlayOnce(const std::string& host, const std::string& switches) {
+    play::Options options;
+    std::string error;
+    if (!play::ParseOptions(ParseArgs({switches}), options, error)) std::abort();
+    play::Movie movie;
+    if (!movie.OpenFile(plat::ProgramPath(host), options.preload, error)) std::abort();
+    play::SdlScreen screen;
+    play::SystemClock clock;
+    return play::Play(movie, "clip.qrv", options, screen, clock);
+}
+
+// 640 x 480 at 15 frames a second, every picture random: the decoder's heaviest work.
+void BM_PlayAsFastAsPossible(benchmark::State& state) {
+    UseDummyDrivers();
+    playertest::ClipSpec spec;
+    spec.width = 640;
+    spec.height = 480;
+    spec.frames = 90;
+    spec.rateField = -6667;
+    spec.noise = true;
+    std::string host = Clip("fast.qrv", spec);
+    double rate = 0;
+    for (auto _ : state) {
+        play::Result r = PlayOnce(host, "/F");
+        rate = double(r.shown) / (double(r.microseconds) / 1e6);
+    }
+    state.counters["fps_per_file_rate"] = rate / (100000.0 / 6667.0);
+}
+BENCHMARK(BM_PlayAsFastAsPossible)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A minute of pictures and sound at 15 frames a second, played at its own rate.
+void BM_SoundAndPictureOverAMinute(benchmark::State& state) {
+    UseDummyDrivers();
+    playertest::ClipSpec spec;
+    spec.width = 320;
+    spec.height = 240;
+    spec.frames = 900;
+    spec.rateField = -6667;
+    spec.soundRate = 22050;
+    std::string host = Clip("minute.qrv", spec);
+    play::Result r;
+    for (auto _ : state)
+        r = PlayOnce(host, "/S");
+    state.counters["drift_ms"] = double(r.maxDrift) / 1000;
+    state.counters["drift_per_frame"] = double(r.maxDrift) / double(r.frameTime);
+    state.counters["dropped"] = double(r.dropped);
+}
+BENCHMARK(BM_SoundAndPictureOverAMinute)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->UseRealTime();
+
+// The player's peak memory as a separate process, as the program starts it.
+long PeakKiB(const std::string& host) {
+    std::string player =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/QuarvPlW";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        execl(player.c_str(), player.c_str(), host.c_str(), "/F", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    return usage.ru_maxrss;
+}
+
+void BM_MemoryPlayingFromDisk(benchmark::State& state) {
+    UseDummyDrivers();
+    playertest::ClipSpec spec;
+    spec.width = 640;
+    spec.height = 480;
+    spec.noise = true;
+    spec.frames = 33; // about 10 MB
+    std::string small = Clip("10mb.qrv", spec);
+    spec.frames = 330; // about 100 MB
+    std::string large = Clip("100mb.qrv", spec);
+    long smallKiB = 0, largeKiB = 0;
+    for (auto _ : state) {
+        smallKiB = PeakKiB(small);
+        largeKiB = PeakKiB(large);
+    }
+    state.counters["peak_kib_10mb"] = double(smallKiB);
+    state.counters["peak_kib_100mb"] = double(largeKiB);
+    state.counters["file_mib"] = double(std::filesystem::file_size(large)) / (1 << 20);
+    state.counters["growth_100mb_over_10mb"] = double(largeKiB) / double(std::max(1L, smallKiB));
+}
+BENCHMARK(BM_MemoryPlayingFromDisk)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+} // namespace
