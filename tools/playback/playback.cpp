@@ -271,7 +271,7 @@ Result Play(Movie& movie, const std::string& name, const Options& o, Screen& scr
     int width = 0, height = 0;
     const bool ring = (h.flags & qrv::kFlagRing) && movie.Frames() > 1;
     const int32_t last = movie.Frames() - 1;
-    const int64_t start = clock.Now();
+    int64_t start = clock.Now();
     int64_t pausedTotal = 0, step = 0;
     bool paused = false, pausedByFocus = false, stepOnce = false;
     uint64_t readBase = 0; // bytes the drive read in earlier passes
@@ -393,6 +393,15 @@ Result Play(Movie& movie, const std::string& name, const Options& o, Screen& scr
                 soundPosition += int64_t(frames);
                 r.soundSamples += int64_t(frames);
                 screen.QueueSound(mix);
+                if (step == 0) {
+                    // The device takes a moment to start: the pictures start with it, so that
+                    // its start is not taken for a gap between sound and picture.
+                    int64_t limit = clock.Now() + 500000;
+                    while (screen.SoundPlayed() == 0 && clock.Now() < limit)
+                        clock.WaitUntil(clock.Now() + 1000);
+                    int64_t played = std::max<int64_t>(0, screen.SoundPlayed());
+                    start = clock.Now() - played * 1000000 / deviceRate;
+                }
             }
 
             bool show = true;
@@ -428,6 +437,8 @@ Result Play(Movie& movie, const std::string& name, const Options& o, Screen& scr
                     int64_t pictureAt = clock.Now() - start - pausedTotal;
                     int64_t drift = soundAt - pictureAt;
                     r.maxDrift = std::max(r.maxDrift, std::abs(drift));
+                    r.driftTotal += std::abs(drift);
+                    ++r.driftSamples;
                     // The sound device keeps its own time; the picture follows it when the two
                     // part by more than half a frame.
                     if (std::abs(drift) > frameTime / 2) pausedTotal -= drift;
@@ -472,7 +483,11 @@ std::vector<std::string> ReportLines(const std::string& tool, const std::string&
             std::string drift = r.maxDrift < 0
                                     ? "the device did not tell its position"
                                     : "sound and picture at most " +
-                                          Fixed(double(r.maxDrift) / 1000, 1) + " ms apart";
+                                          Fixed(double(r.maxDrift) / 1000, 1) + " ms apart, " +
+                                          Fixed(double(r.driftTotal) / 1000 /
+                                                    double(std::max<int64_t>(1, r.driftSamples)),
+                                                1) +
+                                          " ms on average";
             lines.push_back(std::string("Sound: track") + (r.tracks.size() > 1 ? "s " : " ") +
                             tracks + ", " + Thousands(uint64_t(r.soundSamples)) +
                             " sample frames; " + drift + " (a frame is " +

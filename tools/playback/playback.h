@@ -74,6 +74,8 @@ struct Result {
     std::vector<int> tracks;      // sound tracks played
     int64_t soundSamples = 0;     // sample frames queued
     int64_t maxDrift = -1;        // microseconds between sound and picture at worst; -1 unmeasured
+    int64_t driftTotal = 0;       // the gaps measured, added up
+    int64_t driftSamples = 0;
     std::vector<std::string> notes;
 };
 
