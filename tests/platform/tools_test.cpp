@@ -23,51 +23,14 @@ using testsupport::TempDir;
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string output; // what the tool printed: its report when it has no "/#"
-};
+using ToolRun = testsupport::ProcessRun; // output: the report when the tool has no "/#"
 
 // Runs a program in `cwd` with QUARVER_TOOL_LOG pointing at `log`. `path` replaces PATH when given.
 ToolRun RunProgram(const std::string& program, const std::vector<std::string>& args,
                    const std::string& cwd, const std::string& log, const std::string& path = {}) {
-    std::vector<std::string> argvText{program};
-    argvText.insert(argvText.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argvText)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::string logVar = "QUARVER_TOOL_LOG=" + log;
-    std::vector<std::string> envText{logVar, "HOME=" + cwd,
-                                     "PATH=" + (path.empty() ? "/usr/bin:/bin" : path)};
-    std::vector<char*> envp;
-    for (std::string& e : envText)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        dup2(fds[1], 2);
-        close(fds[0]);
-        close(fds[1]);
-        if (chdir(cwd.c_str()) != 0) _exit(126);
-        execve(program.c_str(), argv.data(), envp.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    ToolRun run;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
-        run.output.append(buffer, size_t(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return testsupport::RunProcess(program, args, cwd,
+                                   {"QUARVER_TOOL_LOG=" + log, "HOME=" + cwd,
+                                    "PATH=" + (path.empty() ? "/usr/bin:/bin" : path)});
 }
 
 ToolRun RunTool(const std::string& name, const std::vector<std::string>& args,

@@ -9,58 +9,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 using testsupport::TempDir;
 
 namespace {
 
-struct Ran {
-    int exitCode = -1;
-    std::string output;
-};
+using Ran = testsupport::ProcessRun;
 
 Ran Start(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
           const std::string& video = "dummy", const std::string& audio = "dummy") {
-    std::vector<std::string> argvText{program};
-    argvText.insert(argvText.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argvText)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envText{"HOME=" + cwd, "PATH=/usr/bin:/bin",
-                                     "SDL_VIDEODRIVER=" + video, "SDL_AUDIODRIVER=" + audio};
+    std::vector<std::string> env{"HOME=" + cwd, "PATH=/usr/bin:/bin", "SDL_VIDEODRIVER=" + video,
+                                 "SDL_AUDIODRIVER=" + audio};
     // A sanitizer build's children keep the suppressions of the run.
     for (const char* keep : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
-        if (const char* value = std::getenv(keep))
-            envText.push_back(keep + std::string("=") + value);
-    std::vector<char*> envp;
-    for (std::string& e : envText)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        close(fds[0]);
-        close(fds[1]);
-        if (chdir(cwd.c_str()) != 0) _exit(126);
-        execve(program.c_str(), argv.data(), envp.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    Ran run;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
-        run.output.append(buffer, size_t(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+        if (const char* value = std::getenv(keep)) env.push_back(keep + std::string("=") + value);
+    return testsupport::RunProcess(program, args, cwd, env);
 }
 
 class PlayerToolTest : public ::testing::Test {

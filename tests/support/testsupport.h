@@ -2,6 +2,7 @@
 // Helpers every test suite shares: a temporary directory tree and small file utilities.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -41,6 +42,15 @@ private:
 
 std::string readFile(const std::string& hostPath);
 bool exists(const std::string& hostPath);
+
+// A program run to its end in `cwd` with exactly the environment `env` ("NAME=value" entries);
+// `output` holds what it wrote to its standard output and standard error.
+struct ProcessRun {
+    int exitCode = -1; // -1 when it did not end normally
+    std::string output;
+};
+ProcessRun RunProcess(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& cwd, const std::vector<std::string>& env);
 
 // Where the built executables (quarver and the tool stand-ins) lie.
 std::string binDir();
