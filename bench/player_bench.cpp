@@ -96,8 +96,34 @@ void BM_SoundAndPictureOverAMinute(benchmark::State& state) {
     state.counters["mean_drift_per_frame"] =
         double(r.driftTotal) / double(std::max<int64_t>(1, r.driftSamples)) / double(r.frameTime);
     state.counters["dropped"] = double(r.dropped);
+    state.counters["time_per_file_time"] =
+        double(r.microseconds) / double(r.frameTime * int64_t(spec.frames));
 }
 BENCHMARK(BM_SoundAndPictureOverAMinute)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->UseRealTime();
+
+// Ten seconds of pictures without sound at the file's rate: the time taken against the file's
+// running time (1 when the frames come at the rate asked), and the frames late or dropped.
+void BM_PlayAtTheFileRate(benchmark::State& state) {
+    UseDummyDrivers();
+    playertest::ClipSpec spec;
+    spec.width = 320;
+    spec.height = 240;
+    spec.frames = 150;
+    spec.rateField = -6667;
+    std::string host = Clip("ten.qrv", spec);
+    play::Result r;
+    for (auto _ : state)
+        r = PlayOnce(host, "/S");
+    state.counters["time_per_file_time"] =
+        double(r.microseconds) / double(r.frameTime * int64_t(spec.frames));
+    state.counters["late"] = double(r.late);
+    state.counters["dropped"] = double(r.dropped);
+}
+BENCHMARK(BM_PlayAtTheFileRate)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(1)
