@@ -17,6 +17,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QImageWriter>
@@ -117,10 +118,24 @@ int TuneStatusBar::panelAt(int x) const {
     return -1;
 }
 
+QFont TuneStatusBar::textFont(int panel) const {
+    QFont shown = font();
+    if (panel < 0 || panel >= static_cast<int>(panels_.size())) return shown;
+    const QString& text = panels_[static_cast<size_t>(panel)].text;
+    const int room = textWidth(panels_[static_cast<size_t>(panel)].width);
+    for (int step = 0; step < 8 && room > 0; ++step) {
+        const int needed = QFontMetrics(shown).horizontalAdvance(text);
+        if (needed <= room) break;
+        shown.setPointSizeF(shown.pointSizeF() * room / needed * 0.98);
+    }
+    return shown;
+}
+
 void TuneStatusBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     int left = 0;
-    for (const Panel& panel : panels_) {
+    for (size_t index = 0; index < panels_.size(); ++index) {
+        const Panel& panel = panels_[index];
         const QRect box(left, 0, panel.width, height());
         left += panel.width;
         if (panel.width <= 0) continue;
@@ -133,7 +148,8 @@ void TuneStatusBar::paintEvent(QPaintEvent*) {
             style()->drawPrimitive(QStyle::PE_Frame, &option, &painter, this);
         }
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(box.adjusted(4, 0, -4, 0),
+        painter.setFont(textFont(static_cast<int>(index)));
+        painter.drawText(box.adjusted(kTextInset, 0, -kTextInset, 0),
                          Qt::AlignVCenter | (panel.raised ? Qt::AlignHCenter : Qt::AlignLeft),
                          panel.text);
     }
@@ -210,6 +226,13 @@ Ttunef::Ttunef(QWidget* parent) : QWidget(parent, Qt::Window) {
                    {"1x CD-ROM", kAqua}};
     QFont bold = legend_->font();
     bold.setBold(true);
+    // The design's box is made for its own font: with another the box grows to its widest
+    // label, so that every name shows whole (its right edge keeps its place).
+    int labelWidth = 104;
+    for (const auto& entry : entries)
+        labelWidth = std::max(labelWidth, QFontMetrics(bold).horizontalAdvance(entry.text) + 2);
+    legend_->resize(std::max(legend_->width(), 10 + labelWidth + 3), legend_->height());
+    legend_->move(kDesignWidth - legend_->width() - 26, legend_->y());
     // The black copies go in first so that they lie beneath, one pixel right and down: a shadow.
     for (int shadow : {1, 0}) {
         for (int k = 0; k < 5; ++k) {
@@ -221,7 +244,7 @@ Ttunef::Ttunef(QWidget* parent) : QWidget(parent, Qt::Window) {
             label->setPalette(pal);
             // Inside the chart the inherited role would be the button text colour.
             label->setForegroundRole(QPalette::WindowText);
-            label->setGeometry(10 + shadow, 18 + 16 * k + shadow, 104, 15);
+            label->setGeometry(10 + shadow, 18 + 16 * k + shadow, labelWidth, 15);
         }
     }
 
@@ -320,16 +343,18 @@ void Ttunef::createMenu() {
             this, &Ttunef::copyGraph);
     connect(addEntry("PointstoClipboard1", "Copy Values", QKeySequence("Ctrl+C"), false, false),
             &QAction::triggered, this, &Ttunef::copyValues);
-    // Saving goes below the copy entries; Shift with the letter of the copy entry's subject keeps
+    connect(addEntry("PrintGraph1", "Print Graph...", QKeySequence("Ctrl+P"), false, false),
+            &QAction::triggered, this, &Ttunef::printWithDialog);
+    // Saving to files is this program's own addition: it follows the menu as it always was, so
+    // that every entry keeps its place. Shift with the letter of the copy entry's subject keeps
     // clear of every shortcut above.
+    separator("N3");
     connect(
         addEntry("SaveGraphAs1", "Save Graph As...", QKeySequence("Ctrl+Shift+G"), false, false),
         &QAction::triggered, this, &Ttunef::saveGraphAs);
     connect(
         addEntry("SaveValuesAs1", "Save Values As...", QKeySequence("Ctrl+Shift+V"), false, false),
         &QAction::triggered, this, &Ttunef::saveValuesAs);
-    connect(addEntry("PrintGraph1", "Print Graph...", QKeySequence("Ctrl+P"), false, false),
-            &QAction::triggered, this, &Ttunef::printWithDialog);
 }
 
 void Ttunef::applyUnitTexts() {
@@ -524,8 +549,7 @@ bool Ttunef::saveGraphAs() {
         return false;
     }
     QString sizeText = QString("%1 x %2").arg(width()).arg(height());
-    if (!AskText("Save Graph As", "Picture size in pixels (width x height):", "&OK", kHelpTopic,
-                 sizeText))
+    if (!AskText("Save Graph As", "Picture size (width x height):", "&OK", kHelpTopic, sizeText))
         return false;
     const QSize size = ParsePictureSize(sizeText);
     if (size.isEmpty()) {

@@ -5,6 +5,7 @@
 #include "analysis/core/qrvfile.h"
 
 #include <QByteArray>
+#include <QFont>
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -38,6 +39,11 @@ public:
     const std::vector<Panel>& panels() const { return panels_; }
     // The panel at x (the widths taken off in turn), -1 to the right of the last one.
     int panelAt(int x) const;
+    // The font a panel's text is drawn in: the bar's own, made a little smaller where the text
+    // would not fit its panel otherwise (the widths are the design's, the fonts are not).
+    QFont textFont(int panel) const;
+    // Room for text inside a panel of this width.
+    static int textWidth(int panelWidth) { return panelWidth - 2 * kTextInset; }
 
 signals:
     void panelClicked(int panel);
@@ -47,6 +53,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    static constexpr int kTextInset = 3;
     std::vector<Panel> panels_;
 };
 

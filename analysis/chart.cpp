@@ -241,7 +241,10 @@ void TxyGraph::draw(QPainter& painter, const QRect& area) const {
     painter.setClipRect(plot.adjusted(1, 1, 0, 0));
     if (Appearance.showMarks) {
         for (const ChartMark& m : marks_) {
-            const double y = mapY(m.y);
+            // A line at the very top or bottom of the axis would lie under the frame: it is
+            // drawn on the first row inside instead.
+            const double y =
+                std::clamp(std::round(mapY(m.y)), double(plot.top() + 1), double(plot.bottom()));
             painter.setPen(QPen(m.colour, 0));
             painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right() + 1, y));
             if (!m.label.isEmpty())

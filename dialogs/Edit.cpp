@@ -12,6 +12,7 @@
 #include "platform/paths.h"
 #include "widgets/help.h"
 #include "widgets/host.h"
+#include "widgets/panel.h"
 #include "widgets/text8.h"
 
 #include <QAction>
@@ -224,7 +225,13 @@ Teditform::Teditform() : savedHelpTopic_(HelpTopic()) {
     line = new QLabel(QStringLiteral(" Line: 1"), this);
     line->setObjectName(QStringLiteral("line"));
     line->setGeometry(463, 244, kButtonWidth + 12, kButtonHeight);
-    line->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    MakeLoweredPanel(line);
+    notText = new QLabel(QStringLiteral("Read only: not a text file (NUL bytes)."), this);
+    notText->setObjectName(QStringLiteral("nottext"));
+    notText->setGeometry(475, 194, kButtonWidth, 46);
+    notText->setWordWrap(true);
+    notText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    notText->hide();
 
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
@@ -307,31 +314,25 @@ void Teditform::setText(const QString& whole) {
     pendingAt_ = 0;
     wholeText_.reset();
     QString shown = whole;
-    // The box lays out a line as a whole: a line of millions of characters (a file that is not
-    // text) would hold the window for minutes. Such a file is shown in pieces, read-only, and a
-    // Save As writes it as it came.
-    qsizetype longest = 0;
-    for (qsizetype at = 0; at < whole.size();) {
-        qsizetype end = whole.indexOf(QLatin1Char('\n'), at);
-        if (end < 0) end = whole.size();
-        longest = std::max(longest, end - at);
-        at = end + 1;
-    }
-    if (longest > kLongestLine) {
+    // Data that is not text (it holds NUL bytes) would be changed by a save as text, and its
+    // "lines" may run for megabytes, which the box lays out as a whole. It is shown in pieces,
+    // read-only, and a Save As writes it as it came. Text lines of any length stay editable.
+    if (whole.contains(QChar(u'\0'))) {
         wholeText_ = whole;
         shown.clear();
         for (qsizetype at = 0; at < whole.size();) {
             qsizetype end = whole.indexOf(QLatin1Char('\n'), at);
             if (end < 0) end = whole.size();
-            for (qsizetype piece = at; piece < end; piece += kLongestLine) {
-                shown += QStringView(whole).mid(piece, std::min(kLongestLine, end - piece));
-                if (piece + kLongestLine < end) shown += QLatin1Char('\n');
+            for (qsizetype piece = at; piece < end; piece += kPieceLength) {
+                shown += QStringView(whole).mid(piece, std::min(kPieceLength, end - piece));
+                if (piece + kPieceLength < end) shown += QLatin1Char('\n');
             }
             if (end < whole.size()) shown += QLatin1Char('\n');
             at = end + 1;
         }
     }
     text->setReadOnly(wholeText_.has_value());
+    notText->setVisible(wholeText_.has_value());
 
     // A large text is shown from its first part at once; the rest follows in parts between
     // events, read-only until it is all there.

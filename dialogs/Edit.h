@@ -67,9 +67,9 @@ public:
         "Batch files (*.qbt)|*.qbt|QuarvScript files (*.qs)|*.qs|Text files (*.txt)|*.txt|"
         "All files (*.*)|*.*";
     static constexpr const char* kDefaultExtension = ".qbt";
-    // Lines longer than this are shown in pieces (read-only); texts larger than one piece are put
-    // into the box piece by piece between events.
-    static constexpr qsizetype kLongestLine = 4096;
+    // Data that is not text is shown in rows of at most this many characters (read-only); texts
+    // larger than one load piece are put into the box piece by piece between events.
+    static constexpr qsizetype kPieceLength = 4096;
     static constexpr qsizetype kLoadPiece = 1 << 20;
 
     Teditform();
@@ -99,6 +99,7 @@ public:
     QPushButton* Button1;   // "&Save"
     QPushButton* saveas;
     QLabel* line;
+    QLabel* notText; // says why the box is read-only when the file is not text
     QTimer* Timer;
     QMenu* popup;
 

@@ -5,9 +5,12 @@
 
 #include <QDialog>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace qv {
 
@@ -33,7 +36,12 @@ public:
 
         List = new QListWidget(prompt);
         List->setObjectName(QStringLiteral("List"));
-        List->setFont(font());
+        // Only the caption is bold. A font that sets no attribute of its own would be the group
+        // box's bold one again.
+        QFont plain = List->font();
+        plain.setBold(false);
+        List->setFont(plain);
+        List->installEventFilter(this);
         List->setSelectionMode(QAbstractItemView::SingleSelection);
         List->setGeometry(10, 22, kListWidth, 154);
 
@@ -93,6 +101,30 @@ public:
     QTimer* Timer1;
 
 protected:
+    // The list opens with nothing selected and its first row under the focus frame. The first key
+    // that moves in the list selects that row instead of moving past it, so that a keyboard user
+    // can choose the only entry, or the first, as with the mouse.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == List && event->type() == QEvent::KeyPress && List->count() > 0 &&
+            List->selectedItems().isEmpty()) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            switch (key->key()) {
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+            case Qt::Key_Space:
+                if (key->modifiers() != Qt::NoModifier) break;
+                List->setCurrentRow(std::max(List->currentRow(), 0),
+                                    QItemSelectionModel::ClearAndSelect);
+                return true;
+            default:
+                break;
+            }
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+
     void showEvent(QShowEvent* event) override {
         QDialog::showEvent(event);
         Timer1->start();

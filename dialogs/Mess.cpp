@@ -2,6 +2,7 @@
 #include "widgets/host.h"
 
 #include "dialogs/dialoglayer.h"
+#include "engine/ui.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -29,34 +30,6 @@ constexpr int kSecondLeft = 212;
 constexpr int kThirdLeft = 308;
 
 const QString kCancelCaption = QStringLiteral("&Cancel");
-
-// Paths are long words without blanks; a zero-width space after each separator lets them wrap
-// at the separators instead of running out of the label. A piece still wider than the label (a
-// long name without separators) may break anywhere, so that no part of the message is cut off.
-QString WrappableText(QString text, const QFontMetrics& metrics) {
-    text.replace(QLatin1Char('\\'), QStringLiteral("\\\u200B"));
-    text.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
-    QString wrappable;
-    wrappable.reserve(text.size());
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = start;
-        while (end < text.size() && !text[end].isSpace() && text[end] != QChar(0x200B))
-            ++end;
-        const QString piece = text.mid(start, end - start);
-        if (metrics.horizontalAdvance(piece) > kPromptWidth) {
-            for (QChar c : piece) {
-                wrappable += c;
-                if (!c.isHighSurrogate()) wrappable += QChar(0x200B);
-            }
-        } else {
-            wrappable += piece;
-        }
-        if (end < text.size()) wrappable += text[end];
-        start = end + 1;
-    }
-    return wrappable;
-}
 
 class Tmessform : public QDialog {
 public:
@@ -129,6 +102,15 @@ protected:
             if (!cancel->isHidden()) cancel->click();
             return;
         }
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+            event->modifiers() == Qt::NoModifier) {
+            // Without a default button Enter presses the button the user moved to, if any.
+            if (auto* button = qobject_cast<QPushButton*>(focusWidget());
+                button && !button->autoDefault()) {
+                button->click();
+                return;
+            }
+        }
         QDialog::keyPressEvent(event);
     }
 
@@ -151,7 +133,7 @@ int MessageDialog(const QString& message, const QString& first, const QString& s
     QWidget* owner = DialogOwner();
     box.setWindowTitle(owner ? owner->windowTitle() : QStringLiteral("Quarver for Windows"));
 
-    box.prompt->setText(WrappableText(message, box.prompt->fontMetrics()));
+    box.prompt->setText(WrappableText(message, box.prompt->fontMetrics(), kPromptWidth));
     box.prompt->setWordWrap(true);
     // An empty message still takes one line, so that the box keeps its one-line shape.
     const int promptHeight =
@@ -191,14 +173,24 @@ int MessageDialog(const QString& message, const QString& first, const QString& s
         break;
     }
 
-    // A code naming a hidden button falls back to the first one, which is always there.
-    QPushButton* focused = box.yes;
-    if (defaultButton == 2 && !box.no->isHidden())
-        focused = box.no;
-    else if (defaultButton == 3 && !box.cancel->isHidden())
-        focused = box.cancel;
-    focused->setDefault(true);
-    focused->setFocus();
+    if (defaultButton == dbNone) {
+        // No button is preselected: the focus rests on the box, so Enter and Space answer
+        // nothing until the user moves to a button. A dialog would otherwise make its first
+        // button the default by itself.
+        for (QPushButton* button : {box.yes, box.no, box.cancel})
+            button->setAutoDefault(false);
+        box.setFocusPolicy(Qt::StrongFocus);
+        box.setFocus();
+    } else {
+        // A code naming a hidden button falls back to the first one, which is always there.
+        QPushButton* focused = box.yes;
+        if (defaultButton == 2 && !box.no->isHidden())
+            focused = box.no;
+        else if (defaultButton == 3 && !box.cancel->isHidden())
+            focused = box.cancel;
+        focused->setDefault(true);
+        focused->setFocus();
+    }
 
     ShownDialog record;
     record.kind = DialogKind::Message;

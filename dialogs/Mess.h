@@ -14,7 +14,8 @@ enum MessageIcon : int {
 };
 
 // Result codes: 1 first, 2 second, 3 third (Cancel) button; 0 closed without a button.
-// Default-button codes: 1, 2, 3 name that button; anything else leaves the focus on the first.
+// Default-button codes: 1, 2, 3 name that button; 0 preselects none (Enter answers nothing until
+// the user moves to a button); anything else leaves the focus on the first.
 
 // The general box. The third button always reads "&Cancel"; `third` only says whether it is shown
 // (empty: hidden). Visible buttons stay right-aligned.

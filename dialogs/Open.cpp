@@ -71,8 +71,12 @@ public:
         if (!start.empty()) {
             const std::string full = plat::FullPath(start);
             // A starting directory opens itself; a starting file opens its directory.
-            if (!full.empty() && !opendir->SetDirectory(RemoveBackslash(full)))
-                opendir->SetDirectory(plat::ExtractFileDir(full));
+            if (!full.empty() && !opendir->SetDirectory(RemoveBackslash(full)) &&
+                opendir->SetDirectory(plat::ExtractFileDir(full))) {
+                // A starting file that is listed comes up highlighted, so that "&Open" (and
+                // Enter) take it at once.
+                openfile->SetItemIndex(FindEntry(*openfile, plat::ExtractFileName(full)));
+            }
         }
         fileChanged();
         openfile->setFocus();

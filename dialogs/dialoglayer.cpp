@@ -1,6 +1,7 @@
 #include "dialogs/dialoglayer.h"
 
 #include <QDialog>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -244,6 +245,34 @@ void DialogLayer::run(QDialog* dialog, ShownDialog record,
     if (index < state.shown.size()) state.shown[index].answered = false;
     // A close: the prompt and the chooser count it as Cancel, the message box reports 0.
     if (!finished) dialog->reject();
+}
+
+// Paths are long words without blanks; a zero-width space after each separator lets them wrap
+// at the separators. A piece still wider than the label (a long name without separators) may
+// break anywhere.
+QString WrappableText(QString text, const QFontMetrics& metrics, int width) {
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\u200B"));
+    text.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+    QString wrappable;
+    wrappable.reserve(text.size());
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && !text[end].isSpace() && text[end] != QChar(0x200B))
+            ++end;
+        const QString piece = text.mid(start, end - start);
+        if (metrics.horizontalAdvance(piece) > width) {
+            for (QChar c : piece) {
+                wrappable += c;
+                if (!c.isHighSurrogate()) wrappable += QChar(0x200B);
+            }
+        } else {
+            wrappable += piece;
+        }
+        if (end < text.size()) wrappable += text[end];
+        start = end + 1;
+    }
+    return wrappable;
 }
 
 } // namespace qv

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QDialog;
+class QFontMetrics;
 class QWidget;
 
 namespace qv {
@@ -118,5 +119,9 @@ public:
 
 // Moves a top-level dialog so that its outer top-left corner lies at (left, top).
 void PlaceDialog(QDialog* dialog, int left, int top);
+
+// `text` for a word-wrapped label `width` pixels wide in `metrics`' font: paths and long names may
+// break too, so that no part of the text runs out of the label. Only zero-width spaces are added.
+QString WrappableText(QString text, const QFontMetrics& metrics, int width);
 
 } // namespace qv

@@ -8,10 +8,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace qv {
 
 namespace {
 
+constexpr int kDesignWidth = 330;
+constexpr int kDesignHeight = 104;
+constexpr int kLabelHeight = 16;
+constexpr int kTextTop = 44;
 constexpr int kTextWidth = 201;
 constexpr int kButtonLeft = 233;
 constexpr int kButtonWidth = 89;
@@ -22,16 +28,16 @@ public:
     explicit Tstrwin(QString& text) : text_(text) {
         setObjectName(QStringLiteral("Tstrwin"));
         PrepareDialog(this, true);
-        setFixedSize(330, 104);
+        setFixedSize(kDesignWidth, kDesignHeight);
 
         strlabel = new QLabel(QStringLiteral("Prompt"), this);
         strlabel->setObjectName(QStringLiteral("strlabel"));
         strlabel->setTextFormat(Qt::PlainText);
-        strlabel->setGeometry(16, 24, kButtonLeft - 24, 16);
+        strlabel->setGeometry(16, 24, kButtonLeft - 24, kLabelHeight);
 
         strtext = new QLineEdit(this);
         strtext->setObjectName(QStringLiteral("strtext"));
-        strtext->setGeometry(16, 44, kTextWidth, 23);
+        strtext->setGeometry(16, kTextTop, kTextWidth, 23);
         strlabel->setBuddy(strtext);
 
         const auto makeButton = [this](const char* name, const QString& caption, int top) {
@@ -57,12 +63,18 @@ public:
     // Esc, the close box and the system menu all end as Cancel does.
     void reject() override { finish(false); }
 
-    // A label naming a long directory keeps both ends readable; the whole of it is the hint.
+    // A label naming a long directory is shown whole: it wraps, and the edit box and the window
+    // move down by the lines it adds.
     void setLabel(const QString& label) {
-        const QString shown =
-            strlabel->fontMetrics().elidedText(label, Qt::ElideMiddle, strlabel->width());
-        strlabel->setText(shown);
-        strlabel->setToolTip(shown == label ? QString() : label);
+        const int width = strlabel->width();
+        strlabel->setWordWrap(true);
+        strlabel->setText(WrappableText(label, strlabel->fontMetrics(), width));
+        const int oneLine = std::max(strlabel->fontMetrics().height(), kLabelHeight);
+        const int height = std::max(strlabel->heightForWidth(width), oneLine);
+        strlabel->resize(width, height);
+        const int extra = height - oneLine;
+        strtext->move(strtext->x(), kTextTop + extra);
+        setFixedSize(kDesignWidth, kDesignHeight + extra);
     }
 
     // Placement, initial text and focus: what the window does when it comes up.

@@ -1,6 +1,7 @@
 #include "dialogs/viewload.h"
 
 #include "engine/pcx.h"
+#include "engine/tga.h"
 #include "platform/files.h"
 
 #include <QBuffer>
@@ -31,7 +32,6 @@ const char* QtFormatName(PictureFormat format) {
     case PictureFormat::Jpeg:
         return "jpeg";
     case PictureFormat::Tga:
-        return "tga";
     case PictureFormat::Pcx:
         break;
     }
@@ -88,10 +88,8 @@ std::optional<int> HeaderBits(PictureFormat format, const QByteArray& bytes) {
         }
         return std::nullopt;
     }
-    case PictureFormat::Tga:
-        if (size < 18) return std::nullopt;
-        return Byte(bytes, 16);
     case PictureFormat::Tiff:
+    case PictureFormat::Tga:
     case PictureFormat::Pcx:
         break;
     }
@@ -136,19 +134,11 @@ int BitsOfQtFormat(QImage::Format format) {
     }
 }
 
-// Qt's TGA reader takes only files that end in the footer of version 2 of the format, though the
-// files of version 1 (most of them) differ in nothing else. It is given them with the footer.
-QByteArray WithTgaFooter(const QByteArray& bytes) {
-    static const QByteArray signature("TRUEVISION-XFILE.", 18); // with its closing zero byte
-    if (bytes.endsWith(signature)) return bytes;
-    return bytes + QByteArray(8, '\0') + signature;
-}
-
 // A reader of Qt that judges the bytes by their content for its one format only.
 class QtReader {
 public:
     QtReader(PictureFormat format, const QByteArray& bytes) {
-        buffer_.setData(format == PictureFormat::Tga ? WithTgaFooter(bytes) : bytes);
+        buffer_.setData(bytes);
         buffer_.open(QIODevice::ReadOnly);
         reader_.setDevice(&buffer_);
         reader_.setFormat(QtFormatName(format));
@@ -166,24 +156,26 @@ QRgb Opaque(uint32_t rgb) {
     return 0xFF000000u | rgb;
 }
 
-bool FillFromPcx(const PcxPicture& pcx, QImage& image) {
-    if (image.width() != pcx.width || image.height() != pcx.height) return false;
-    const size_t width = static_cast<size_t>(pcx.width);
-    if (pcx.bitsPerPixel <= 8) {
+// The PCX and TGA readers give the same shape: palette indices up to 8 bits, red, green and blue
+// bytes above.
+template <class Picture> bool FillFrom(const Picture& picture, QImage& image) {
+    if (image.width() != picture.width || image.height() != picture.height) return false;
+    const size_t width = static_cast<size_t>(picture.width);
+    if (picture.bitsPerPixel <= 8) {
         if (image.format() != QImage::Format_Indexed8) return false;
         QList<QRgb> table;
-        table.reserve(static_cast<qsizetype>(pcx.palette.size()));
-        for (uint32_t colour : pcx.palette)
+        table.reserve(static_cast<qsizetype>(picture.palette.size()));
+        for (uint32_t colour : picture.palette)
             table.push_back(Opaque(colour));
         image.setColorTable(table);
-        for (int y = 0; y < pcx.height; ++y)
-            std::memcpy(image.scanLine(y), pcx.pixels.data() + static_cast<size_t>(y) * width,
+        for (int y = 0; y < picture.height; ++y)
+            std::memcpy(image.scanLine(y), picture.pixels.data() + static_cast<size_t>(y) * width,
                         width);
         return true;
     }
     if (image.format() != QImage::Format_RGB32) return false;
-    for (int y = 0; y < pcx.height; ++y) {
-        const uint8_t* in = pcx.pixels.data() + static_cast<size_t>(y) * width * 3;
+    for (int y = 0; y < picture.height; ++y) {
+        const uint8_t* in = picture.pixels.data() + static_cast<size_t>(y) * width * 3;
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (size_t x = 0; x < width; ++x, in += 3)
             out[x] = qRgb(in[0], in[1], in[2]);
@@ -254,9 +246,15 @@ int NormaliseDepth(int bitsPerPixel) {
 }
 
 std::optional<PictureInfo> ReadPictureInfo(PictureFormat format, const QByteArray& bytes) {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    const auto length = static_cast<size_t>(bytes.size());
     if (format == PictureFormat::Pcx) {
-        const auto info =
-            ReadPcxInfo(reinterpret_cast<const uint8_t*>(bytes.constData()), bytes.size());
+        const auto info = ReadPcxInfo(data, length);
+        if (!info) return std::nullopt;
+        return PictureInfo{info->width, info->height, info->bitsPerPixel};
+    }
+    if (format == PictureFormat::Tga) {
+        const auto info = ReadTgaInfo(data, length);
         if (!info) return std::nullopt;
         return PictureInfo{info->width, info->height, info->bitsPerPixel};
     }
@@ -284,10 +282,15 @@ QImage AllocatePicture(int width, int height, int depth) {
 
 bool DecodePicture(PictureFormat format, const QByteArray& bytes, QImage& image) {
     if (image.isNull()) return false;
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    const auto size = static_cast<size_t>(bytes.size());
     if (format == PictureFormat::Pcx) {
-        const auto pcx = DecodePcx(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                                   static_cast<size_t>(bytes.size()));
-        return pcx && FillFromPcx(*pcx, image);
+        const auto pcx = DecodePcx(data, size);
+        return pcx && FillFrom(*pcx, image);
+    }
+    if (format == PictureFormat::Tga) {
+        const auto tga = DecodeTga(data, size);
+        return tga && FillFrom(*tga, image);
     }
     QtReader qt(format, bytes);
     QImage decoded = qt.reader().read();
@@ -308,10 +311,10 @@ namespace {
 
 // Whether a reader recognises the file from its start alone.
 bool Recognises(PictureFormat format, const QByteArray& start) {
-    if (format == PictureFormat::Pcx)
-        return ReadPcxInfo(reinterpret_cast<const uint8_t*>(start.constData()),
-                           static_cast<size_t>(start.size()))
-            .has_value();
+    const auto* data = reinterpret_cast<const uint8_t*>(start.constData());
+    const auto size = static_cast<size_t>(start.size());
+    if (format == PictureFormat::Pcx) return ReadPcxInfo(data, size).has_value();
+    if (format == PictureFormat::Tga) return ReadTgaInfo(data, size).has_value();
     QtReader qt(format, start);
     return qt.reader().canRead();
 }

@@ -280,9 +280,16 @@ void FileManager::FileSwitch() {
         const size_t dot = mask.rfind('.');
         if (dot != std::string::npos) name += mask.substr(dot);
     }
-    if (!TakeFileName(list, name)) {
+    const std::string before = list.Directory();
+    bool changed = TakeFileName(list, name);
+    if (!changed) {
+        // Only the directory part can be taken. The list's own directory is no move: reading it
+        // again would only lose the highlight, and a failure leaves the list as it was.
         const std::string full = ExpandAgainst(list.Directory(), name);
-        if (!full.empty()) list.SetDirectory(plat::ExtractFileDir(full));
+        const std::string directory = full.empty() ? std::string() : plat::ExtractFileDir(full);
+        changed = !plat::SameText(list.Directory(), before) ||
+                  (!directory.empty() && !plat::SameText(directory, before) &&
+                   list.SetDirectory(directory));
     }
     if (list.Mask() != mask) {
         // A name with wildcards became the mask: highlight the first match and go back to the
@@ -295,7 +302,7 @@ void FileManager::FileSwitch() {
             name = first;
         }
     }
-    list.Changed();
+    if (changed) list.Changed();
     engine_.AddRecentFile(ExpandAgainst(list.Directory(), name));
 }
 

@@ -32,8 +32,9 @@ constexpr int kListingBatch = 11;
 } // namespace
 
 bool Engine::DispatchCommand(const std::string& line) {
-    const std::string t = !line.empty() && line[0] == '@' ? line.substr(1) : line;
-    if (TrimBlanks(t).empty()) return false; // nothing to run
+    if (TrimBlanks(line).empty()) return false; // nothing to run
+    // A lone "@" is not an empty line: it goes through the batch rule to the external one.
+    const std::string t = line[0] == '@' ? line.substr(1) : line;
 
     const std::string prefix = plat::ToLower(t.substr(0, 3));
     const bool prefixForm =

@@ -138,8 +138,9 @@ std::string TextFromFileContent(const std::string& content) {
         size_t stop = end;
         if (stop > begin && content[stop - 1] == '\r') --stop;
         text.append(content, begin, stop - begin);
-        // A line end that closes the content starts no further line.
-        if (end + 1 < content.size()) text += '\n';
+        // A closing line end stays: the caret at the end then sits on the empty line below it,
+        // and the text is saved with it again.
+        text += '\n';
         begin = end + 1;
     }
     return text;
@@ -150,14 +151,35 @@ std::string FileContentFromText(const std::string& text) {
     std::string content;
     content.reserve(text.size() + text.size() / 16 + 2);
     size_t begin = 0;
-    for (;;) {
-        const size_t end = text.find('\n', begin);
-        content.append(text, begin, end == std::string::npos ? std::string::npos : end - begin);
+    while (begin < text.size()) {
+        size_t end = text.find('\n', begin);
+        if (end == std::string::npos) end = text.size();
+        content.append(text, begin, end - begin);
         content += "\r\n";
-        if (end == std::string::npos) break;
         begin = end + 1;
     }
     return content;
+}
+
+std::vector<std::string> EditorLines(const std::string& text) {
+    std::vector<std::string> lines;
+    if (text.empty()) return lines;
+    size_t begin = 0;
+    for (;;) {
+        const size_t end = text.find('\n', begin);
+        lines.push_back(text.substr(begin, end == std::string::npos ? end : end - begin));
+        if (end == std::string::npos) return lines;
+        begin = end + 1;
+    }
+}
+
+std::string EditorText(const std::vector<std::string>& lines) {
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) text += '\n';
+        text += lines[i];
+    }
+    return text;
 }
 
 bool SaveFileSafely(const std::string& path, const std::string& content) {

@@ -43,11 +43,17 @@ std::vector<std::string> SplitFileLines(const std::string& content);
 // The file content for lines: each line followed by CR LF.
 std::string JoinFileLines(const std::vector<std::string>& lines);
 
-// The same rules for a text editor, which holds the whole text with "\n" between lines: the text
-// of a file's content, and the content for a text (every line, the last included, ends in CR LF;
-// an empty text is an empty file).
+// The same rules for a text editor, which holds the whole text with "\n" for each line end: the
+// text of a file's content keeps every line end, the closing one included, so that the caret at
+// the end sits on the empty line below it; the content for a text ends every line, the last
+// included, in CR LF (an empty text is an empty file). A file that ends in a line end thus keeps
+// its bytes when it is loaded and saved unchanged.
 std::string TextFromFileContent(const std::string& content);
 std::string FileContentFromText(const std::string& text);
+// An editor's text as lines, and back, without loss: every "\n" separates two lines, so a closing
+// line end gives an empty last line; an empty text has no lines.
+std::vector<std::string> EditorLines(const std::string& text);
+std::string EditorText(const std::vector<std::string>& lines);
 
 // Writes a file so that a failed or interrupted save never leaves it half-written: an existing
 // file gets its new content beside it first and is then replaced by a rename; a new file that

@@ -94,7 +94,7 @@ std::string KeepUnsavedScript(const ScriptRunState& kept, const std::string& set
         const std::string host = RecoveryCopyName(directory, number);
         const std::string name = plat::ProgramPath(host);
         if (name.empty() || plat::FileExists(name)) continue;
-        if (!SaveFileSafely(name, JoinFileLines(kept.Lines))) return {};
+        if (!SaveFileSafely(name, FileContentFromText(EditorText(kept.Lines)))) return {};
         return name;
     }
     return {};

@@ -126,7 +126,7 @@ std::string OneFile(Engine& engine, const FileListView& list, const SelectionReq
         "This file appears to be part of a sequence of files (" + std::to_string(scan.first) +
             " to " + std::to_string(scan.last) +
             ").\r\nDo you want to treat the sequence as a single animation?",
-        0);
+        dbNone);
     if (answer == drSecond) return PlainFilePart(full, request.outputText, directory);
     if (answer != drFirst) return {};
 

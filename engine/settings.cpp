@@ -72,8 +72,10 @@ public:
     void operator()(const char* key, const std::string& field) const {
         file_.WriteString(section_, key, StoredText(field));
     }
-    void operator()(const char* key, const std::string& field, std::size_t) const {
-        (*this)(key, field);
+    // A number field's text as the field gives it is padded with a blank for every empty place;
+    // the number is what is kept, and an empty field stays empty.
+    void operator()(const char* key, const std::string& field, std::size_t limit) const {
+        (*this)(key, TrimBlanks(field.substr(0, limit)));
     }
     void operator()(const char* key, const int& field) const {
         file_.WriteString(section_, key, std::to_string(field));

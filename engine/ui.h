@@ -19,8 +19,10 @@ enum DialogResult : int {
     drSecond = 2,
     drThird = 3,
 };
-// Default-button codes: which button has the focus when the box opens (other values: the first).
+// Default-button codes: which button has the focus when the box opens; dbNone preselects none
+// (other values: the first).
 enum DefaultButton : int {
+    dbNone = 0,
     dbFirst = 1,
     dbSecond = 2,
     dbThird = 3,

@@ -3,6 +3,7 @@
 // check that stops the run with a message (libFuzzer then keeps the input as a crash).
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -75,3 +76,21 @@ inline std::string ProgramPath(const std::string& hostPath) {
     do {                                                                                           \
         if (!(condition)) fuzz::Fail(#condition, detail);                                          \
     } while (0)
+
+namespace fuzz {
+
+// A decoded picture agrees with its header read on its own, and is not empty. Gives the picture's
+// size and depth for the messages of further checks.
+template <class Info, class Picture>
+std::string CheckAgainstHeader(const std::optional<Info>& info, const Picture& p) {
+    FUZZ_CHECK(info.has_value(), "a picture without a header");
+    const std::string detail = std::to_string(p.width) + "x" + std::to_string(p.height) + "x" +
+                               std::to_string(p.bitsPerPixel);
+    FUZZ_CHECK(p.width == info->width && p.height == info->height &&
+                   p.bitsPerPixel == info->bitsPerPixel,
+               detail);
+    FUZZ_CHECK(p.width > 0 && p.height > 0, detail);
+    return detail;
+}
+
+} // namespace fuzz

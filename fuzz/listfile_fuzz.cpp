@@ -24,8 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& line : lines)
         FUZZ_CHECK(line.find('\n') == std::string::npos, line);
     FUZZ_CHECK(qv::SplitFileLines(qv::JoinFileLines(lines)) == lines, "lines after a save");
-    const std::string text = qv::TextFromFileContent(content);
-    FUZZ_CHECK(qv::TextFromFileContent(qv::FileContentFromText(text)) == text, "editor text");
+    // A saved text loads and saves again to the same bytes.
+    const std::string saved = qv::FileContentFromText(qv::TextFromFileContent(content));
+    FUZZ_CHECK(qv::FileContentFromText(qv::TextFromFileContent(saved)) == saved, "editor text");
+    if (!content.empty() && content.back() == '\n' && content.find('\r') == std::string::npos)
+        FUZZ_CHECK(saved.size() == content.size() + lines.size(), "one CR for each line end");
 
     for (size_t i = 0; i < lines.size() && i < 64; ++i) {
         const std::string& line = lines[i];

@@ -7,14 +7,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::optional<qv::PcxInfo> info = qv::ReadPcxInfo(data, size);
     const std::optional<qv::PcxPicture> picture = qv::DecodePcx(data, size);
     if (!picture) return 0;
-    FUZZ_CHECK(info.has_value(), "a picture without a header");
     const qv::PcxPicture& p = *picture;
-    const std::string detail = std::to_string(p.width) + "x" + std::to_string(p.height) + "x" +
-                               std::to_string(p.bitsPerPixel);
-    FUZZ_CHECK(p.width == info->width && p.height == info->height &&
-                   p.bitsPerPixel == info->bitsPerPixel,
-               detail);
-    FUZZ_CHECK(p.width > 0 && p.height > 0, detail);
+    const std::string detail = fuzz::CheckAgainstHeader(info, p);
     const size_t pixels = static_cast<size_t>(p.width) * static_cast<size_t>(p.height);
     if (p.bitsPerPixel == 24) {
         FUZZ_CHECK(p.pixels.size() == 3 * pixels && p.palette.empty(), detail);

@@ -1,22 +1,16 @@
-// The FLC animation writer. FFmpeg reads FLC but cannot write it, so the chunks are made here:
+// The chunks of an FLC animation. FFmpeg reads FLC but cannot write it, so they are made here:
 // a 128-byte header, then one frame chunk a picture, each holding a palette chunk when colours
 // changed and either a byte-run picture (the first frame) or the lines that changed since the
-// picture before (word-oriented delta). A ring frame (the last picture back to the first) ends
-// the file, so that looping players need not unpack the first frame again; the header's frame
-// count leaves it out, as players expect.
+// picture before (word-oriented, or byte-oriented for odd widths). A ring frame (the last picture
+// back to the first) ends the file, so that looping players need not unpack the first frame again;
+// the header's frame count leaves it out, as players expect.
 #include "media/flc.h"
 
-#include "media/writers.h"
-
-#include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 namespace qv::media {
 
 namespace flc {
-
-namespace {
 
 void Put16(std::string& out, uint32_t v) {
     out.push_back(char(v & 0xFF));
@@ -26,6 +20,8 @@ void Put32(std::string& out, uint32_t v) {
     Put16(out, v & 0xFFFF);
     Put16(out, v >> 16);
 }
+namespace {
+
 void Set16(std::string& out, size_t at, uint32_t v) {
     out[at] = char(v & 0xFF);
     out[at + 1] = char((v >> 8) & 0xFF);
@@ -125,14 +121,12 @@ bool DeltaChunk(const uint8_t* before, const uint8_t* pixels, int width, int hei
     for (int y = 0; y < height; ++y) {
         const uint8_t* a = before + size_t(y) * size_t(width);
         const uint8_t* b = pixels + size_t(y) * size_t(width);
-        const bool oddChanged = (width & 1) && a[width - 1] != b[width - 1];
-        if (std::memcmp(a, b, size_t(width & ~1)) == 0 && !oddChanged) {
+        if (std::memcmp(a, b, size_t(width)) == 0) {
             ++skipped;
             continue;
         }
         if (skipped > 0) Put16(out, uint32_t(-skipped) & 0xFFFF); // 11xx...: lines to skip
         skipped = 0;
-        if (oddChanged) Put16(out, 0x8000u | b[width - 1]); // 10xx...: the odd last pixel
         line.clear();
         int packets = 0, w = 0, column = 0;
         auto word = [&](int i) { return uint16_t(b[2 * i] | b[2 * i + 1] << 8); };
@@ -183,6 +177,63 @@ bool DeltaChunk(const uint8_t* before, const uint8_t* pixels, int width, int hei
     return true;
 }
 
+int LcChunk(const uint8_t* before, const uint8_t* pixels, int width, int height, std::string& out) {
+    int top = 0, bottom = height;
+    const size_t w = size_t(width);
+    while (top < height && std::memcmp(before + size_t(top) * w, pixels + size_t(top) * w, w) == 0)
+        ++top;
+    if (top == height) return 0;
+    while (std::memcmp(before + size_t(bottom - 1) * w, pixels + size_t(bottom - 1) * w, w) == 0)
+        --bottom;
+    std::string data;
+    for (int y = top; y < bottom; ++y) {
+        const uint8_t* a = before + size_t(y) * w;
+        const uint8_t* b = pixels + size_t(y) * w;
+        std::string line;
+        int packets = 0, x = 0, column = 0;
+        while (x < width) {
+            if (a[x] == b[x]) {
+                ++x;
+                continue;
+            }
+            while (x - column > 255) { // a longer gap takes empty packets
+                line.push_back(char(255));
+                line.push_back(0);
+                column += 255;
+                ++packets;
+            }
+            line.push_back(char(x - column));
+            int run = 1;
+            while (x + run < width && run < 128 && b[x + run] == b[x])
+                ++run;
+            if (run >= 3) {
+                line.push_back(char(-run));
+                line.push_back(char(b[x]));
+                x += run;
+            } else {
+                int end = x + 1;
+                while (end < width && end - x < 127 && a[end] != b[end] &&
+                       !(end + 2 < width && b[end] == b[end + 1] && b[end] == b[end + 2]))
+                    ++end;
+                line.push_back(char(end - x));
+                line.append(reinterpret_cast<const char*>(b + x), size_t(end - x));
+                x = end;
+            }
+            column = x;
+            ++packets;
+        }
+        if (packets > 255) return -1; // the count is one byte
+        data.push_back(char(packets));
+        data += line;
+    }
+    size_t at = BeginChunk(out, kDeltaFli);
+    Put16(out, uint32_t(top));
+    Put16(out, uint32_t(bottom - top));
+    out += data;
+    EndChunk(out, at);
+    return 1;
+}
+
 std::string Header(int width, int height, int frames, uint32_t speedMs, uint32_t size,
                    uint32_t frame1, uint32_t frame2) {
     std::string h(128, '\0');
@@ -202,145 +253,5 @@ std::string Header(int width, int height, int frames, uint32_t speedMs, uint32_t
 }
 
 } // namespace flc
-
-namespace {
-
-class FlcWriter final : public PictureWriter {
-public:
-    bool Open(const std::string& output, int width, int height, Rational rate, std::string& error) {
-        output_ = output;
-        width_ = width;
-        height_ = height;
-        // The header keeps milliseconds a frame; at least 1, since 0 means "as fast as can be".
-        speed_ = uint32_t(
-            std::clamp<int64_t>((1000 * rate.den + rate.num / 2) / rate.num, 1, 0x7FFFFFFF));
-        if (!file_.Create(output, error)) return false;
-        std::string header(128, '\0');
-        return Write(header, error);
-    }
-
-    bool Add(const Picture& picture, std::string& error) override {
-        if (!picture.Valid() || picture.width != width_ || picture.height != height_) {
-            error = "Error, a picture to write to " + output_ + " has the wrong size.";
-            return false;
-        }
-        if (frames_ >= 0xFFFF) {
-            error = "Error, cannot write " + output_ +
-                    ": an FLC animation holds at most 65,535 frames.";
-            return false;
-        }
-        const Palette* palette = &picture.palette;
-        const uint8_t* indices = picture.indices.data();
-        if (!picture.hasPalette) {
-            CubeIndices(picture, cube_);
-            indices = cube_.data();
-            palette = &CubePalette();
-        }
-        const size_t pixels = size_t(width_) * size_t(height_);
-        if (frames_ == 0) {
-            first_.assign(indices, indices + pixels);
-            firstPalette_ = *palette;
-        }
-        std::string frame;
-        Frame(indices, *palette, frame);
-        if (frames_ == 0) frame1_ = offset_;
-        if (frames_ == 1) frame2_ = offset_;
-        if (!Write(frame, error)) return false;
-        previous_.assign(indices, indices + pixels);
-        previousPalette_ = *palette;
-        ++frames_;
-        return true;
-    }
-
-    bool Finish(std::string& error) override {
-        if (frames_ == 0) {
-            error = "Error, no pictures were written to " + output_ + ".";
-            return false;
-        }
-        // The ring frame: from the last picture back to the first.
-        std::string ring;
-        Frame(first_.data(), firstPalette_, ring);
-        if (frames_ == 1) frame2_ = offset_;
-        if (!Write(ring, error)) return false;
-        std::string header =
-            flc::Header(width_, height_, frames_, speed_, uint32_t(offset_), frame1_, frame2_);
-        if (std::fseek(file_.Stream(), 0, SEEK_SET) != 0 ||
-            std::fwrite(header.data(), 1, header.size(), file_.Stream()) != header.size()) {
-            error = "Error, cannot write " + output_ + ": " + std::strerror(errno) + ".";
-            return false;
-        }
-        return file_.Commit(error);
-    }
-
-    std::vector<std::string> Written() const override { return {output_}; }
-    uint64_t Bytes() const override { return offset_; }
-
-private:
-    void Frame(const uint8_t* indices, const Palette& palette, std::string& frame) const {
-        frame.assign(16, '\0');
-        int chunks = 0;
-        const size_t before = frame.size();
-        flc::ColourChunk(palette, frames_ == 0 ? nullptr : &previousPalette_, frame);
-        if (frame.size() != before) ++chunks;
-        if (frames_ == 0) {
-            flc::ByteRunChunk(indices, width_, height_, frame);
-            ++chunks;
-        } else {
-            // A delta that would be larger than the whole picture is replaced by the picture.
-            std::string delta;
-            if (flc::DeltaChunk(previous_.data(), indices, width_, height_, delta)) {
-                std::string full;
-                flc::ByteRunChunk(indices, width_, height_, full);
-                frame += delta.size() <= full.size() ? delta : full;
-                ++chunks;
-            }
-        }
-        std::string head;
-        flc::Put32(head, uint32_t(frame.size()));
-        flc::Put16(head, flc::kFrameChunk);
-        flc::Put16(head, uint32_t(chunks));
-        frame.replace(0, head.size(), head);
-    }
-
-    bool Write(const std::string& bytes, std::string& error) {
-        if (std::fwrite(bytes.data(), 1, bytes.size(), file_.Stream()) != bytes.size()) {
-            error = "Error, cannot write " + output_ + ": " + std::strerror(errno) + ".";
-            return false;
-        }
-        offset_ += bytes.size();
-        if (offset_ > 0xFFFFFFFFull) {
-            error = "Error, cannot write " + output_ + ": the animation is too large for FLC.";
-            return false;
-        }
-        return true;
-    }
-
-    std::string output_;
-    PendingFile file_;
-    int width_ = 0, height_ = 0;
-    uint32_t speed_ = 100;
-    int frames_ = 0;
-    uint64_t offset_ = 0;
-    uint32_t frame1_ = 0, frame2_ = 0;
-    std::vector<uint8_t> first_, previous_, cube_;
-    Palette firstPalette_{}, previousPalette_{};
-};
-
-} // namespace
-
-std::unique_ptr<PictureWriter> OpenFlcWriter(const std::string& output, int width, int height,
-                                             Rational rate, bool overwrite, std::string& error) {
-    if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF) {
-        error = "Error, cannot write " + output +
-                ": an FLC animation is at most 65,535 pixels "
-                "wide and high.";
-        return nullptr;
-    }
-    if (!CheckTarget(output, overwrite, error)) return nullptr;
-    if (!rate.Valid()) rate = kDefaultFrameRate;
-    auto writer = std::make_unique<FlcWriter>();
-    if (!writer->Open(output, width, height, rate, error)) return nullptr;
-    return writer;
-}
 
 } // namespace qv::media

@@ -2,6 +2,8 @@
 #include "media/input.h"
 
 #include "media/ffmpeg.h"
+#include "media/giftable.h"
+#include "media/qrvsource.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -14,7 +16,7 @@ namespace qv::media {
 namespace {
 
 QrvReader& QrvReaderSlot() {
-    static QrvReader reader;
+    static QrvReader reader = CodecQrvReader();
     return reader;
 }
 
@@ -164,6 +166,15 @@ std::optional<int64_t> FlicFrames(const std::string& host) {
     return header[6] | header[7] << 8;
 }
 
+std::optional<GifTable> GifColourTable(const std::string& host) {
+    std::FILE* f = std::fopen(host.c_str(), "rb");
+    if (!f) return std::nullopt;
+    uint8_t head[kGifTableBytes] = {};
+    const size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    return ReadGifTable(head, n);
+}
+
 class FfPictures final : public PictureSource {
 public:
     static std::unique_ptr<FfPictures> Open(const std::string& name, std::string& error) {
@@ -187,6 +198,8 @@ public:
         self->still_ = demuxer == "image2" ||
                        (demuxer.size() > 5 && demuxer.compare(demuxer.size() - 5, 5, "_pipe") == 0);
         if (demuxer == "flic") self->limit_ = FlicFrames(plat::HostPath(name));
+        if (self->codec_->codec_id == AV_CODEC_ID_GIF)
+            self->gifTable_ = GifColourTable(plat::HostPath(name));
         return self;
     }
 
@@ -205,7 +218,9 @@ public:
         if (stream_->nb_frames > 0) return stream_->nb_frames;
         return std::nullopt;
     }
-    bool PaletteSource() const override { return codec_->pix_fmt == AV_PIX_FMT_PAL8; }
+    bool PaletteSource() const override {
+        return codec_->pix_fmt == AV_PIX_FMT_PAL8 || gifTable_.has_value();
+    }
 
     bool Next(Picture& picture, std::string& error) override {
         error.clear();
@@ -251,6 +266,7 @@ private:
         }
         picture.hasPalette = false;
         picture.indices.clear();
+        if (gifTable_ && f->format == AV_PIX_FMT_BGRA && GifIndices(picture)) return true;
         scaler_.reset(sws_getCachedContext(scaler_.release(), w, h, AVPixelFormat(f->format), w, h,
                                            AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr,
                                            nullptr));
@@ -264,6 +280,37 @@ private:
         return true;
     }
 
+    // FFmpeg decodes GIF pictures to BGRA. Their colours are looked up in the file's global
+    // colour table again, so that the indices and palette come out as the file holds them;
+    // a picture with colours of its own (a local table) stays true colour.
+    bool GifIndices(Picture& picture) {
+        const AVFrame* f = frame_.get();
+        const int w = f->width, h = f->height;
+        picture.palette = gifTable_->palette;
+        picture.indices.resize(size_t(w) * size_t(h));
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* src = f->data[0] + ptrdiff_t(y) * f->linesize[0];
+            uint8_t* rgb = picture.rgb.data() + size_t(y) * size_t(w) * 3;
+            uint8_t* idx = picture.indices.data() + size_t(y) * size_t(w);
+            for (int x = 0; x < w; ++x, src += 4) {
+                const uint32_t colour = uint32_t(src[2]) << 16 | uint32_t(src[1]) << 8 | src[0];
+                int index = src[3] == 0 && gifTable_->transparent >= 0 ? gifTable_->transparent
+                                                                       : gifTable_->Find(colour);
+                if (index < 0) {
+                    picture.indices.clear();
+                    return false;
+                }
+                idx[x] = uint8_t(index);
+                const Rgb& c = picture.palette[size_t(index)];
+                rgb[3 * x] = c.r;
+                rgb[3 * x + 1] = c.g;
+                rgb[3 * x + 2] = c.b;
+            }
+        }
+        picture.hasPalette = true;
+        return true;
+    }
+
     std::string name_;
     ff::Format format_;
     ff::Codec codec_;
@@ -271,6 +318,7 @@ private:
     ff::Scaler scaler_;
     AVStream* stream_ = nullptr;
     std::unique_ptr<Decoder> decoder_;
+    std::optional<GifTable> gifTable_;
     bool still_ = false;
     std::optional<int64_t> limit_;
     int64_t given_ = 0;
@@ -798,8 +846,9 @@ bool PictureInput::Next(Picture& picture, std::string& error) {
             if (!error.empty()) return false;
             if (part.firstFrame > 0 && s.partFrame < part.firstFrame) {
                 error = "Error, " + part.name + " has only " + std::to_string(s.partFrame) +
-                        " frames; the range asked for starts at frame " +
-                        std::to_string(part.firstFrame) + ".";
+                        (s.partFrame == 1 ? " frame" : " frames") +
+                        "; the range asked for starts at frame " + std::to_string(part.firstFrame) +
+                        ".";
                 return false;
             }
             if (!s.OpenPart(s.partIndex + 1, error)) return false;

@@ -92,7 +92,8 @@ public:
     virtual bool Next(Sound& piece, std::string& error) = 0;
 };
 
-// How a ".qrv" file is read. Until a reader is set, ".qrv" inputs fail with a clear error.
+// How a ".qrv" file is read: through the codec's decoder (media/qrvsource.h) unless another
+// reader is set; a reader without a function fails its inputs with a clear error.
 struct QrvReader {
     std::function<std::unique_ptr<PictureSource>(const std::string& name, std::string& error)>
         pictures;

@@ -1,11 +1,12 @@
 #include "media/palette.h"
 
+#include "platform/files.h"
+#include "platform/paths.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace qv::media {
@@ -24,10 +25,6 @@ constexpr int kBins = 32768;
 size_t Bin(uint8_t r, uint8_t g, uint8_t b) {
     return (size_t(r >> 3) << 10) | (size_t(g >> 3) << 5) | size_t(b >> 3);
 }
-Rgb BinCentre(size_t bin) {
-    auto level = [](size_t v) { return uint8_t((v << 3) | 4); };
-    return {level((bin >> 10) & 31), level((bin >> 5) & 31), level(bin & 31)};
-}
 
 int Distance(const Rgb& a, int r, int g, int b) {
     int dr = a.r - r, dg = a.g - g, db = a.b - b;
@@ -39,19 +36,26 @@ bool SystemSlot(int index) {
     return index < 10 || index >= 246;
 }
 
-void AddToHistogram(std::vector<uint32_t>& histogram, const Picture& picture) {
+} // namespace
+
+ColourHistogram::ColourHistogram() : counts(kBins, 0), sums(3 * size_t(kBins), 0) {}
+
+void ColourHistogram::Add(const Picture& picture) {
     const uint8_t* p = picture.rgb.data();
     size_t pixels = size_t(picture.width) * size_t(picture.height);
     // Every pixel of small pictures, a regular sample of large ones: the palette needs the
     // proportions, not every count.
     size_t step = std::max<size_t>(1, pixels / 65536);
     for (size_t i = 0; i < pixels; i += step) {
-        uint32_t& bin = histogram[Bin(p[3 * i], p[3 * i + 1], p[3 * i + 2])];
-        if (bin < UINT32_MAX) ++bin;
+        const uint8_t* c = p + 3 * i;
+        size_t bin = Bin(c[0], c[1], c[2]);
+        if (counts[bin] == UINT32_MAX) continue;
+        ++counts[bin];
+        sums[3 * bin] += c[0];
+        sums[3 * bin + 1] += c[1];
+        sums[3 * bin + 2] += c[2];
     }
 }
-
-} // namespace
 
 PaletteRange RangeFor(const PaletteOptions& options) {
     PaletteRange range;
@@ -64,16 +68,18 @@ PaletteRange RangeFor(const PaletteOptions& options) {
     return range;
 }
 
-std::vector<Rgb> MedianCut(const std::vector<uint32_t>& histogram, int count) {
+std::vector<Rgb> MedianCut(const ColourHistogram& histogram, int count) {
     struct Entry {
         uint8_t c[3];
         uint32_t weight;
     };
     std::vector<Entry> entries;
-    for (size_t bin = 0; bin < histogram.size() && bin < size_t(kBins); ++bin)
-        if (histogram[bin]) {
-            Rgb c = BinCentre(bin);
-            entries.push_back({{c.r, c.g, c.b}, histogram[bin]});
+    for (size_t bin = 0; bin < histogram.counts.size(); ++bin)
+        if (uint64_t n = histogram.counts[bin]) {
+            auto mean = [&](int k) {
+                return uint8_t((histogram.sums[3 * bin + size_t(k)] + n / 2) / n);
+            };
+            entries.push_back({{mean(0), mean(1), mean(2)}, histogram.counts[bin]});
         }
     std::vector<Rgb> result;
     if (entries.empty() || count <= 0) return result;
@@ -215,7 +221,7 @@ void ColourMap::MapPicture(const uint8_t* rgb, int width, int height, bool dithe
 }
 
 struct PaletteMaker::Period {
-    std::vector<uint32_t> histogram = std::vector<uint32_t>(kBins, 0);
+    ColourHistogram histogram;
     bool learnt = false;
     std::optional<Palette> palette;
     std::unique_ptr<ColourMap> map;
@@ -239,7 +245,7 @@ namespace {
 
 // A palette made from a histogram: the picture colours in the free entries of the range, the
 // system colours where asked for, the rotation entries taken from `rotationSource`.
-Palette BuildPalette(const std::vector<uint32_t>& histogram, const PaletteRange& range, bool system,
+Palette BuildPalette(const ColourHistogram& histogram, const PaletteRange& range, bool system,
                      const Palette* rotationSource) {
     Palette palette{};
     if (rotationSource)
@@ -265,7 +271,7 @@ void PaletteMaker::Learn(int64_t frame, const Picture& picture) {
     if (picture.hasPalette && options_.inputPalettes != InputPalettes::CreateNew) return;
     Period& period = PeriodOf(frame);
     if (period.palette) return; // already handed out: it must not change under its frames
-    AddToHistogram(period.histogram, picture);
+    period.histogram.Add(picture);
     period.learnt = true;
 }
 
@@ -291,8 +297,8 @@ IndexedPicture PaletteMaker::Map(int64_t frame, const Picture& picture) {
         // A new palette is made from the picture only when the input's palette changes; the
         // frames in between are mapped to the palette made last.
         if (!lastInput_ || *lastInput_ != picture.palette || !inputMade_) {
-            std::vector<uint32_t> histogram(kBins, 0);
-            AddToHistogram(histogram, picture);
+            ColourHistogram histogram;
+            histogram.Add(picture);
             inputMade_ = BuildPalette(histogram, range_, options_.system != SystemColours::Never,
                                       &picture.palette);
             inputMap_ = std::make_unique<ColourMap>(*inputMade_, range_);
@@ -304,12 +310,14 @@ IndexedPicture PaletteMaker::Map(int64_t frame, const Picture& picture) {
     } else {
         Period& period = PeriodOf(frame);
         if (!period.palette) {
-            if (!period.learnt) AddToHistogram(period.histogram, picture);
+            if (!period.learnt) period.histogram.Add(picture);
             period.palette = BuildPalette(period.histogram, range_,
                                           system || options_.system == SystemColours::OnNewPalettes,
                                           picture.hasPalette ? &picture.palette : nullptr);
             period.map = std::make_unique<ColourMap>(*period.palette, range_);
-            period.histogram = {};
+            // Its frames are all mapped now; only the palette is kept.
+            std::vector<uint32_t>().swap(period.histogram.counts);
+            std::vector<uint64_t>().swap(period.histogram.sums);
         }
         out.palette = *period.palette;
         period.map->MapPicture(picture.rgb.data(), picture.width, picture.height, dither,
@@ -323,10 +331,13 @@ IndexedPicture PaletteMaker::Map(int64_t frame, const Picture& picture) {
 namespace {
 
 bool ReadWhole(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    std::optional<std::string> content = plat::ReadWholeFile(path);
+    // Callers that already hold a host path are served too.
+    if (!content && !path.empty() && path[0] == '/')
+        content = plat::ReadWholeFile(plat::ProgramPath(path));
+    if (!content) return false;
+    bytes = std::move(*content);
+    return true;
 }
 
 uint32_t Le32(const std::string& s, size_t at) {

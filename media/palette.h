@@ -55,8 +55,9 @@ struct PaletteRange {
 };
 PaletteRange RangeFor(const PaletteOptions& options);
 
-// Reads a palette from a file: a JASC ".pal" text, a RIFF ".pal", a BMP or PCX picture's palette,
-// a GIF's global colour table, or 768 raw bytes ("*.act"). False with a report line in `error`.
+// Reads a palette from a file (a program path): a JASC ".pal" text, a RIFF ".pal", a BMP or PCX
+// picture's palette, a GIF's global colour table, or 768 raw bytes ("*.act"). False with a report
+// line in `error`.
 bool ReadPaletteFile(const std::string& path, Palette& palette, std::string& error);
 
 // One picture as palette indices.
@@ -123,9 +124,17 @@ private:
     std::unique_ptr<ColourMap> inputMap_;
 };
 
+// Colours counted in 32768 bins of 5 bits a channel, each bin also summing its pixels' exact
+// colours, so that a flat colour comes out exactly and not as its bin's centre.
+struct ColourHistogram {
+    std::vector<uint32_t> counts;
+    std::vector<uint64_t> sums; // red, green, blue of each bin
+    ColourHistogram();
+    void Add(const Picture& picture);
+};
+
 // Median cut over a colour histogram, refined by a few k-means passes: at most `count` colours
 // (fewer when the pictures hold fewer). Exposed for writers that build palettes their own way.
-std::vector<Rgb> MedianCut(const std::vector<uint32_t>& histogram /* 32768 bins, 5 bits each */,
-                           int count);
+std::vector<Rgb> MedianCut(const ColourHistogram& histogram, int count);
 
 } // namespace qv::media

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,9 +23,14 @@ PendingFile::~PendingFile() {
 }
 
 bool PendingFile::Create(const std::string& target, std::string& error) {
+    return CreateHost(plat::HostPath(target), target, error);
+}
+
+bool PendingFile::CreateHost(const std::string& targetHost, const std::string& target,
+                             std::string& error) {
     Discard();
     target_ = target;
-    targetHost_ = plat::HostPath(target);
+    targetHost_ = targetHost;
     if (target.empty() || targetHost_.empty()) {
         error = "Error, cannot write " +
                 (target.empty() ? std::string("an unnamed file") : target) + ": no such drive.";
@@ -50,9 +57,10 @@ bool PendingFile::Create(const std::string& target, std::string& error) {
     return true;
 }
 
-bool PendingFile::Close(std::string& error) {
+bool PendingFile::Close(std::string& error, bool sync) {
     if (!stream_) return true;
-    bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_) && ::fsync(::fileno(stream_)) == 0;
+    bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_) &&
+              (!sync || ::fsync(::fileno(stream_)) == 0);
     int saved = errno;
     ok = std::fclose(stream_) == 0 && ok;
     stream_ = nullptr;
@@ -61,12 +69,16 @@ bool PendingFile::Close(std::string& error) {
 }
 
 bool PendingFile::CommitAs(const std::string& name, std::string& error) {
+    return CommitToHost(name == target_ ? targetHost_ : plat::HostPath(name), name, error);
+}
+
+bool PendingFile::CommitToHost(const std::string& host, const std::string& name,
+                               std::string& error) {
     if (!Close(error)) return false;
     if (temp_.empty()) {
         error = "Error, cannot write " + name + ": nothing was written.";
         return false;
     }
-    const std::string host = name == target_ ? targetHost_ : plat::HostPath(name);
     if (host.empty() || ::rename(temp_.c_str(), host.c_str()) != 0) {
         error = "Error, cannot write " + name + ": " +
                 (host.empty() ? std::string("no such drive") : std::strerror(errno)) + ".";
@@ -167,6 +179,33 @@ std::optional<PictureType> PictureTypeForName(const std::string& name) {
 
 namespace {
 
+// Puts a picture into an encoder's frame: its indices and palette (the colour cube's for a
+// true-colour picture) into a PAL8 frame, or its colours through the scaler.
+void FillFrame(const Picture& picture, bool pal8, SwsContext* scaler, AVFrame* f,
+               std::vector<uint8_t>& cube) {
+    if (!pal8) {
+        const uint8_t* src[4] = {picture.rgb.data(), nullptr, nullptr, nullptr};
+        int srcStride[4] = {picture.width * 3, 0, 0, 0};
+        sws_scale(scaler, src, srcStride, 0, picture.height, f->data, f->linesize);
+        return;
+    }
+    const uint8_t* indices = picture.indices.data();
+    const Palette* palette = &picture.palette;
+    if (!picture.hasPalette) {
+        CubeIndices(picture, cube);
+        indices = cube.data();
+        palette = &CubePalette();
+    }
+    for (int y = 0; y < picture.height; ++y)
+        std::memcpy(f->data[0] + ptrdiff_t(y) * f->linesize[0],
+                    indices + size_t(y) * size_t(picture.width), size_t(picture.width));
+    auto* pal = reinterpret_cast<uint32_t*>(f->data[1]);
+    for (int i = 0; i < 256; ++i) {
+        const Rgb& c = (*palette)[size_t(i)];
+        pal[i] = 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+    }
+}
+
 struct EncoderChoice {
     AVCodecID codec;
     AVPixelFormat trueColour; // AV_PIX_FMT_NONE: always through a palette
@@ -206,27 +245,7 @@ public:
         if (!Prepare(choice.codec, format, picture.width, picture.height, error)) return false;
 
         AVFrame* f = frame_.get();
-        if (pal8) {
-            const uint8_t* indices = picture.indices.data();
-            const Palette* palette = &picture.palette;
-            if (!picture.hasPalette) {
-                CubeIndices(picture, cube_);
-                indices = cube_.data();
-                palette = &CubePalette();
-            }
-            for (int y = 0; y < picture.height; ++y)
-                std::memcpy(f->data[0] + ptrdiff_t(y) * f->linesize[0],
-                            indices + size_t(y) * size_t(picture.width), size_t(picture.width));
-            auto* pal = reinterpret_cast<uint32_t*>(f->data[1]);
-            for (int i = 0; i < 256; ++i) {
-                const Rgb& c = (*palette)[size_t(i)];
-                pal[i] = 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
-            }
-        } else {
-            const uint8_t* src[4] = {picture.rgb.data(), nullptr, nullptr, nullptr};
-            int srcStride[4] = {picture.width * 3, 0, 0, 0};
-            sws_scale(scaler_.get(), src, srcStride, 0, picture.height, f->data, f->linesize);
-        }
+        FillFrame(picture, pal8, scaler_.get(), f, cube_);
         f->pts = pts_++;
         int rc = avcodec_send_frame(codec_.get(), f);
         if (rc >= 0) rc = avcodec_receive_packet(codec_.get(), packet_.get());
@@ -237,12 +256,17 @@ public:
         }
         bytes.assign(reinterpret_cast<const char*>(packet_->data), size_t(packet_->size));
         av_packet_unref(packet_.get());
+        // The encoder leaves the trailer to the GIF muxer; a file of its own needs it.
+        if (type == PictureType::Gif) bytes.push_back(';');
         return true;
     }
 
 private:
     bool Prepare(AVCodecID id, AVPixelFormat format, int width, int height, std::string& error) {
-        if (codec_ && id == id_ && format == format_ && width == width_ && height == height_)
+        // The GIF encoder keeps the picture before and writes only what changed; every file of
+        // a series must stand alone.
+        if (codec_ && id == id_ && format == format_ && width == width_ && height == height_ &&
+            id != AV_CODEC_ID_GIF)
             return true;
         ff::Quiet();
         codec_.reset();
@@ -315,14 +339,20 @@ private:
 class SeriesWriter final : public PictureWriter {
 public:
     SeriesWriter(std::string output, PictureType type, bool overwrite)
-        : output_(std::move(output)), type_(type), overwrite_(overwrite) {}
+        : output_(std::move(output)), type_(type), overwrite_(overwrite) {
+        // Resolved once: looking up names that do not exist yet reads the whole folder.
+        outputHost_ = plat::HostPath(output_);
+        dirHost_ = outputHost_.substr(0, outputHost_.find_last_of('/') + 1);
+    }
 
     bool Add(const Picture& picture, std::string& error) override {
         std::string bytes;
         if (!encoder_.Encode(type_, picture, bytes, error)) return false;
         auto file = std::make_unique<PendingFile>();
-        if (!file->Create(output_, error) ||
-            !WriteBytes(*file, bytes.data(), bytes.size(), error) || !file->Close(error))
+        // Not synced: a sync for every small picture costs more than the picture, and the
+        // temporary files never take a name unless the whole series was written.
+        if (!file->CreateHost(outputHost_, output_, error) ||
+            !WriteBytes(*file, bytes.data(), bytes.size(), error) || !file->Close(error, false))
             return false;
         bytes_ += bytes.size();
         files_.push_back(std::move(file));
@@ -339,13 +369,26 @@ public:
         std::vector<std::string> names;
         for (int64_t i = 1; i <= count; ++i)
             names.push_back(count == 1 ? output_ : SeriesName(output_, i, count));
-        for (const std::string& name : names)
-            if (!CheckTarget(name, overwrite_, error)) return false;
+        // The folder is read once; names match its entries without regard to case.
+        std::map<std::string, std::string> present;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(
+                 dirHost_.empty() ? std::string(".") : dirHost_, ec)) {
+            const std::string name = entry.path().filename().string();
+            present.emplace(plat::ToLower(name), name);
+        }
+        std::vector<std::string> hosts;
+        for (const std::string& name : names) {
+            auto found = present.find(plat::ToLower(plat::ExtractFileName(name)));
+            if (found != present.end() && !CheckTarget(name, overwrite_, error)) return false;
+            hosts.push_back(dirHost_ +
+                            (found != present.end() ? found->second : plat::ExtractFileName(name)));
+        }
         for (size_t i = 0; i < names.size(); ++i) {
             // The temporary file was made beside the output name, which is beside every member.
-            if (!files_[i]->CommitAs(names[i], error)) {
+            if (!files_[i]->CommitToHost(hosts[i], names[i], error)) {
                 for (size_t j = 0; j < i; ++j)
-                    ::unlink(plat::HostPath(names[j]).c_str());
+                    ::unlink(hosts[j].c_str());
                 return false;
             }
         }
@@ -357,7 +400,7 @@ public:
     uint64_t Bytes() const override { return bytes_; }
 
 private:
-    std::string output_;
+    std::string output_, outputHost_, dirHost_;
     PictureType type_;
     bool overwrite_;
     ImageEncoder encoder_;
@@ -461,27 +504,7 @@ public:
         }
         if (av_frame_make_writable(frame_.get()) < 0) return Fail(AVERROR(ENOMEM), error);
         AVFrame* f = frame_.get();
-        if (palette_) {
-            const uint8_t* indices = picture.indices.data();
-            const Palette* palette = &picture.palette;
-            if (!picture.hasPalette) {
-                CubeIndices(picture, cube_);
-                indices = cube_.data();
-                palette = &CubePalette();
-            }
-            for (int y = 0; y < picture.height; ++y)
-                std::memcpy(f->data[0] + ptrdiff_t(y) * f->linesize[0],
-                            indices + size_t(y) * size_t(picture.width), size_t(picture.width));
-            auto* pal = reinterpret_cast<uint32_t*>(f->data[1]);
-            for (int i = 0; i < 256; ++i) {
-                const Rgb& c = (*palette)[size_t(i)];
-                pal[i] = 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
-            }
-        } else {
-            const uint8_t* src[4] = {picture.rgb.data(), nullptr, nullptr, nullptr};
-            int srcStride[4] = {picture.width * 3, 0, 0, 0};
-            sws_scale(scaler_.get(), src, srcStride, 0, picture.height, f->data, f->linesize);
-        }
+        FillFrame(picture, palette_, scaler_.get(), f, cube_);
         f->pts = pts_++;
         int rc = avcodec_send_frame(codec_.get(), f);
         if (rc < 0) return Fail(rc, error);

@@ -28,14 +28,18 @@ public:
 
     // Creates the temporary file beside `target` (a program path) and opens it for writing.
     bool Create(const std::string& target, std::string& error);
+    // The same for a target already resolved to its host path (`shown` names it in errors).
+    bool CreateHost(const std::string& targetHost, const std::string& shown, std::string& error);
     std::FILE* Stream() const { return stream_; }
     const std::string& TempHostPath() const { return temp_; }
     const std::string& Target() const { return target_; }
-    // Closes the stream (when still open) and checks that everything reached the disk.
-    bool Close(std::string& error);
+    // Closes the stream (when still open) and checks that everything was written; with `sync`,
+    // also that it reached the disk.
+    bool Close(std::string& error, bool sync = true);
     // Renames the complete file over its target, or over another name in the same directory.
     bool Commit(std::string& error) { return CommitAs(target_, error); }
     bool CommitAs(const std::string& name, std::string& error);
+    bool CommitToHost(const std::string& host, const std::string& shown, std::string& error);
     void Discard();
 
 private:

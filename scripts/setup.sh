@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-image-formats-plugins
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    qt6-svg-dev desktop-file-utils libxml2-utils
+    qt6-svg-dev libxcb1-dev desktop-file-utils libxml2-utils
     attr xvfb xauth xdg-utils
     zlib1g-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
     libsdl2-dev dbus-daemon

@@ -19,6 +19,8 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
 
 namespace qv {
 
@@ -133,39 +135,40 @@ bool GuiUserInterface::ShowGraphicsFile(const std::string& fileName) {
     return qv::ShowGraphicsFile(FromText8(fileName));
 }
 
-namespace {
-
-// One argument for the platform's command-line splitting: in double quotes, with backslashes
-// before a quote doubled and the quote itself escaped.
-std::string QuoteArgument(const std::string& text) {
-    std::string quoted = "\"";
-    size_t backslashes = 0;
-    for (const char ch : text) {
-        if (ch == '\\') {
-            ++backslashes;
-            continue;
-        }
-        if (ch == '"') {
-            quoted.append(backslashes * 2 + 1, '\\');
-            quoted += '"';
-        } else {
-            quoted.append(backslashes, '\\');
-            quoted += ch;
-        }
-        backslashes = 0;
-    }
-    quoted.append(backslashes * 2, '\\');
-    return quoted + "\"";
-}
-
-} // namespace
-
 bool GuiUserInterface::OpenWithDesktop(const std::string& fileName, const std::string& directory) {
-    // The desktop's opener serves for both the "play" verb and the default one. It is started
-    // detached and without a shell; when it is missing nothing is shown.
+    // The desktop's opener serves for both the "play" verb and the default one. It tells of a file
+    // it cannot open only by its exit status (its words go to the terminal), so the program waits
+    // for that without blocking and says so in a box, as it does when the opener is missing.
+    const QString name = Q(fileName);
+    const auto failed = [name] {
+        qv::ShowError(QStringLiteral("Error, cannot open file: ") + name);
+    };
     const std::string host = plat::HostPath(fileName);
-    if (host.empty()) return false;
-    return plat::StartProcess("xdg-open " + QuoteArgument(host), directory);
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (host.empty() || program.isEmpty()) {
+        failed();
+        return false;
+    }
+    // No parent: an opener that still runs when the program ends (some run the viewer in the
+    // foreground) is left running rather than killed with it.
+    auto* opener = new QProcess;
+    opener->setProcessChannelMode(QProcess::ForwardedChannels);
+    opener->setInputChannelMode(QProcess::ForwardedInputChannel);
+    const std::string workingDirectory = plat::HostPath(directory);
+    if (!workingDirectory.empty()) opener->setWorkingDirectory(Q(workingDirectory));
+    QObject::connect(opener, &QProcess::errorOccurred, opener,
+                     [opener, failed](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart) return;
+                         failed();
+                         opener->deleteLater();
+                     });
+    QObject::connect(opener, &QProcess::finished, opener,
+                     [opener, failed](int code, QProcess::ExitStatus status) {
+                         if (status != QProcess::NormalExit || code != 0) failed();
+                         opener->deleteLater();
+                     });
+    opener->start(program, {QString::fromLocal8Bit(host.c_str())});
+    return true;
 }
 
 std::string GuiUserInterface::NewListFile(const std::string& directory,

@@ -8,6 +8,7 @@
 #include "shell/helpbook.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -121,6 +122,12 @@ public:
 
     int currentTopic() const { return current_; }
 
+    // The window that had the keyboard when help was asked for gets it back when help closes.
+    void rememberCaller() {
+        QWidget* active = QApplication::activeWindow();
+        if (active && active != this) caller_ = active;
+    }
+
     bool showTopic(int number) {
         const HelpTopicText* topic = book_.find(number);
         if (!topic) return false;
@@ -137,6 +144,25 @@ public:
         search_->setText(key);
         search_->setFocus();
         if (index_->count() > 0) showKeyword(index_->item(0)->text());
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            close();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+    void closeEvent(QCloseEvent* event) override {
+        QWidget::closeEvent(event);
+        // The window manager gives the keyboard to whatever it likes; without it the F-keys of
+        // the main window would do nothing until a click.
+        if (caller_ && caller_->isVisible()) {
+            caller_->raise();
+            caller_->activateWindow();
+        }
     }
 
 private:
@@ -185,6 +211,7 @@ private:
     QTextBrowser* text_;
     QList<int> history_;
     int current_ = 0;
+    QPointer<QWidget> caller_;
 };
 
 QPointer<HelpWindow>& Window() {
@@ -235,6 +262,7 @@ HelpWindow* OpenWindow() {
     if (!book) return nullptr;
     if (!Window()) Window() = new HelpWindow(*book);
     HelpWindow* window = Window();
+    window->rememberCaller();
     FollowModalDialog(window);
     window->show();
     window->raise();

@@ -7,6 +7,7 @@
 #include "engine/textutil.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "shell/blockedclose.h"
 #include "shell/filemenus.h"
 #include "shell/fileopen.h"
 #include "shell/gui_ui.h"
@@ -174,9 +175,12 @@ Ttopwin::Ttopwin(const QStringList& parameters, QWidget* parent)
     tabtimer->start();
 
     qApp->installEventFilter(this);
+    closeWatch_ = std::make_unique<BlockedCloseWatch>(this, [this] { refuseBlockedClose(); });
+    qApp->installNativeEventFilter(closeWatch_.get());
 }
 
 Ttopwin::~Ttopwin() {
+    qApp->removeNativeEventFilter(closeWatch_.get());
     qApp->removeEventFilter(this);
     // Destroyed without closing (tests): the form still hands its values back. Forms that
     // wait for deferred deletion go now, while the engine they look at still exists.
@@ -208,31 +212,20 @@ void Ttopwin::readParameters(const QStringList& parameters, std::string& setting
 }
 
 void Ttopwin::placeWindow() {
-    const int outerWidth = kOuterWidth;
-    const int outerHeight = kOuterHeight;
-    setFixedSize(outerWidth, outerHeight);
+    // The size is the client area's: the frame comes on top of it, as the window manager draws it.
+    setFixedSize(kClientWidth, kClientHeight);
     QPoint at(engine_.settings.Main.X, engine_.settings.Main.Y);
     // A position stored on a screen that is no longer there would hide the window.
-    const QRect wanted(at, QSize(outerWidth, outerHeight));
+    const QRect wanted(at, QSize(kClientWidth, kClientHeight));
     bool visible = false;
     for (QScreen* screen : QGuiApplication::screens())
         if (screen->geometry().intersects(wanted.adjusted(40, 20, -40, -20))) visible = true;
     if (!visible && QGuiApplication::primaryScreen()) {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        at = QPoint(screen.left() + (screen.width() - outerWidth) / 2,
-                    screen.top() + (screen.height() - outerHeight) / 2);
+        at = QPoint(screen.left() + (screen.width() - kClientWidth) / 2,
+                    screen.top() + (screen.height() - kClientHeight) / 2);
     }
     move(at);
-}
-
-void Ttopwin::keepOuterSize() {
-    // The frame is known only once the window manager has framed the window; the outer size is
-    // what stays fixed.
-    const QRect frame = frameGeometry();
-    const QRect client = geometry();
-    const QSize wanted(kOuterWidth - (frame.width() - client.width()),
-                       kOuterHeight - (frame.height() - client.height()));
-    if (wanted.isValid() && wanted != size()) setFixedSize(wanted);
 }
 
 void Ttopwin::showEvent(QShowEvent* event) {
@@ -242,23 +235,11 @@ void Ttopwin::showEvent(QShowEvent* event) {
     CreateTabForm(maintab->currentIndex());
     --TabChangeGuard;
     engine_.ShowPrompt();
-    QTimer::singleShot(0, this, &Ttopwin::keepOuterSize);
     // A script kept when the program was last ended from outside: say where it is.
     const std::string recovered =
         RecoveredScriptsNotice(RecoveredScripts(engine_.settings.SettingsFileName));
     if (!recovered.empty())
         QTimer::singleShot(0, this, [text = FromText8(recovered)] { ShowInfo(text); });
-}
-
-void Ttopwin::moveEvent(QMoveEvent* event) {
-    QWidget::moveEvent(event);
-    if (!firstShow_) keepOuterSize();
-}
-
-void Ttopwin::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    // Coming back from the task bar, the frame may have changed with the window manager.
-    if (event->type() == QEvent::WindowStateChange && !isMinimized()) keepOuterSize();
 }
 
 void Ttopwin::SelectTab(int index) {
@@ -508,7 +489,7 @@ void Ttopwin::closeEvent(QCloseEvent* event) {
     }
     if (QApplication::activeModalWidget()) {
         event->ignore();
-        if (!terminationRequested_) ShowError(QStringLiteral("Error, cannot close now."));
+        refuseBlockedClose();
         return;
     }
     // An unsaved script is offered for saving, from the Scriptor's form while it is shown and
@@ -523,6 +504,10 @@ void Ttopwin::closeEvent(QCloseEvent* event) {
     }
     event->accept();
     finishClosing();
+}
+
+void Ttopwin::refuseBlockedClose() {
+    if (!terminationRequested_ && !closed_) ShowError(QStringLiteral("Error, cannot close now."));
 }
 
 void Ttopwin::finishClosing() {

@@ -20,14 +20,17 @@ class QTimer;
 
 namespace qv {
 
+class BlockedCloseWatch;
 class GuiUserInterface;
 
 class Ttopwin : public QWidget, public WindowHost {
     Q_OBJECT
 
 public:
-    static constexpr int kOuterWidth = 744;
-    static constexpr int kOuterHeight = 417;
+    // The client area the tab forms are laid out for. It stays this size whatever frame the
+    // window manager draws around it, so that every form shows whole under a tall title bar too.
+    static constexpr int kClientWidth = 744;
+    static constexpr int kClientHeight = 417;
     static constexpr int kTabCount = 8;
     static constexpr int kCommandTab = 7;
 
@@ -82,15 +85,13 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void readParameters(const QStringList& parameters, std::string& settingsCandidate);
     void placeWindow();
-    void keepOuterSize();
+    void refuseBlockedClose();
     void tabChanged();
     void closeTabForm();
     void timerTick();
@@ -102,6 +103,7 @@ private:
 
     Engine engine_;
     std::unique_ptr<GuiUserInterface> ui_;
+    std::unique_ptr<BlockedCloseWatch> closeWatch_;
     plat::ReportServer reportServer_;
     QSocketNotifier* reportNotifier_ = nullptr;
     plat::WindowHandle reportHandle_ = 0;

@@ -15,6 +15,7 @@
 #include "widgets/WButton.h"
 #include "widgets/filepicker.h"
 #include "widgets/help.h"
+#include "widgets/panel.h"
 #include "widgets/text8.h"
 
 #include <QCloseEvent>
@@ -37,12 +38,12 @@ std::string T8(const QString& text) {
     return ToText8(text);
 }
 
-// The kept lines as the text box shows them, and back; an empty text keeps no lines.
+// The kept lines as the text box shows them, and back, closing line end and all.
 QString TextOfLines(const TextList& lines) {
-    return Q8(TextFromFileContent(JoinFileLines(lines)));
+    return Q8(EditorText(lines));
 }
 TextList LinesOfText(const QString& text) {
-    return SplitFileLines(FileContentFromText(T8(text)));
+    return EditorLines(T8(text));
 }
 
 SaveChangesOptions ScriptSaveOptions(bool forceSaveAs, const std::string& directory) {
@@ -69,6 +70,7 @@ Tscriptform::Tscriptform(Engine& engine, QWidget* parent)
     form_->setupUi(this);
     handlingPage_->setupUi(form_->scripthandlingpage);
     editPage_->setupUi(form_->scripteditpage);
+    MakeLoweredPanel(form_->scriptline);
     setFixedSize(size());
 
     QPlainTextEdit* memo = editPage_->scriptmemo;

@@ -1,5 +1,8 @@
 #include "widgets/MaskEdit.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
+
 namespace qv {
 
 namespace {
@@ -136,6 +139,35 @@ void MaskEdit::SetText(const QString& text) {
         filled = static_cast<int>(fill.size());
     }
     setText(fill.left(filled));
+}
+
+void MaskEdit::caretToFirstFreePlace() {
+    if (places_.isEmpty() || hasSelectedText()) return;
+    const QString shown = displayText();
+    const auto filled = [&](qsizetype k) {
+        return !places_[k].literal && k < shown.size() && shown[k] != blank_;
+    };
+    qsizetype firstFree = 0;
+    for (qsizetype k = 0; k < places_.size(); ++k)
+        if (filled(k)) firstFree = k + 1;
+    // Literals are no places to type into; a field filled to its end has no free place.
+    while (firstFree < places_.size() && places_[firstFree].literal)
+        ++firstFree;
+    if (firstFree < places_.size() && cursorPosition() > firstFree)
+        setCursorPosition(static_cast<int>(firstFree));
+}
+
+void MaskEdit::mousePressEvent(QMouseEvent* event) {
+    QLineEdit::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton) caretToFirstFreePlace();
+}
+
+void MaskEdit::keyPressEvent(QKeyEvent* event) {
+    const QString typed = event->text();
+    if (!typed.isEmpty() && typed[0].isPrint() &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        caretToFirstFreePlace();
+    QLineEdit::keyPressEvent(event);
 }
 
 } // namespace qv

@@ -8,6 +8,8 @@
 // The user can type only what the mask allows, in overwrite mode, and the field always shows the
 // mask's full length with the blank character in empty places. Text() is what the program reads:
 // the places in order, a blank for every empty one, literals included when the mask saves them.
+// A click or typing into the empty end of the field starts at its first free place, so no
+// keystroke is lost.
 // Use it in a .ui file as a promoted QLineEdit (class qv::MaskEdit, header tabs/MaskEdit.h) with
 // the string property "editMask".
 #include <QLineEdit>
@@ -34,7 +36,16 @@ public:
     static QString TranslateMask(const QString& editMask, bool* saveLiterals = nullptr,
                                  QChar* blank = nullptr);
 
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    // A caret in the empty places after the last filled one goes to the first of them: typing
+    // there would otherwise fill the places from where the caret stands and drop what no longer
+    // fits.
+    void caretToFirstFreePlace();
+
     struct Place {
         bool literal;
         QChar character; // the literal itself

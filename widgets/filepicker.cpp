@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -460,8 +461,17 @@ void FilterBox::setFilter(const std::string& filterList) {
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
         addItem(parts[i]);
     if (count() > 0) setCurrentIndex(0);
-    // The box is narrow on the forms; its list opens wide enough for the whole names.
-    view()->setMinimumWidth(view()->sizeHintForColumn(0) + 8);
+}
+
+void FilterBox::showPopup() {
+    // Measured now, with the font and item painter the list is shown with: entries as drawn (a
+    // menu-like list keeps room for its check mark), the scroll bar when not all of them fit,
+    // and the frame.
+    QAbstractItemView* list = view();
+    int width = list->sizeHintForColumn(0) + 2 * list->frameWidth() + 4;
+    if (count() > maxVisibleItems()) width += list->verticalScrollBar()->sizeHint().width();
+    list->setMinimumWidth(width);
+    QComboBox::showPopup();
 }
 
 void FilterBox::SetItemIndex(int index) {

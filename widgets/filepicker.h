@@ -209,6 +209,9 @@ public:
     void SetItemIndex(int index) override;
     std::string Mask() const override;
 
+    // The box keeps its narrow size on the forms; its list opens wide enough for whole names.
+    void showPopup() override;
+
 signals:
     void filterChanged();
 

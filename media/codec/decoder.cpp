@@ -101,7 +101,18 @@ Picture Decoder::Shown() const {
 }
 
 void Decoder::ShownRgb(std::vector<uint8_t>& rgb) const {
-    rgb = Shown().rgb;
+    const size_t w = size_t(std::max(0, header_.width));
+    const size_t h = size_t(std::max(0, header_.height));
+    rgb.resize(w * h * 3);
+    for (size_t y = 0; y < h; ++y) {
+        uint8_t* row = rgb.data() + y * w * 3;
+        if (header_.heightMode == qrv::HeightMode::Interlace && (y & 1)) {
+            std::memset(row, 0, w * 3);
+            continue;
+        }
+        size_t stored = header_.heightMode == qrv::HeightMode::Full ? y : y / 2;
+        dsp::IndicesToRgb(picture_.data() + stored * geometry_.Stride(), w, palette_, row);
+    }
 }
 
 } // namespace qv::media::codec

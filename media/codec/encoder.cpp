@@ -56,20 +56,31 @@ const Amount* Encoder::RangeAmount(int64_t frame, bool& forceKey) const {
     return amount;
 }
 
-// The bytes frame `frame` may take so that the one-second window that ends with it stays at the
-// rate; nothing when the amount is no rate.
-std::optional<size_t> Encoder::WindowRoom(const Amount& amount, int64_t frame) const {
+// The bytes frame `frame` may take so that every one-second window that holds it stays at the
+// rate, while each later frame of those windows can still carry `later` bytes (its sound): a
+// frame that took the whole room would leave the next ones no place even for their sound.
+// Windows are counted as the data-rate analysis counts them (the first frame as nothing while
+// fewer frames than a second have passed) and as a drive must deliver them (every run of a
+// second's frames, the first with its real size). Nothing when the amount is no rate.
+std::optional<size_t> Encoder::WindowRoom(const Amount& amount, int64_t frame, size_t later) const {
     if (amount.kind != Amount::Rate) return std::nullopt;
     const int64_t frameTime = std::max<int64_t>(1, options_.frameTime);
-    const size_t window = size_t(std::max<int64_t>(1, 100000 / frameTime));
-    const size_t perFrame = size_t(amount.value * frameTime / 100000);
-    size_t count = std::min(window, size_t(frame));
-    // The sizes still in the window with this frame: the latest count - 1.
-    size_t inWindow = 0, k = 0;
-    for (auto it = window_.rbegin(); it != window_.rend() && k + 1 < count; ++it, ++k)
-        inWindow += *it;
-    size_t allowed = count * perFrame;
-    return allowed > inWindow ? allowed - inWindow : 0;
+    const int64_t window = std::max<int64_t>(1, 100000 / frameTime);
+    const int64_t perFrame = amount.value * frameTime / 100000;
+    int64_t room = INT64_MAX;
+    for (int64_t m = 0; m < window; ++m) {
+        const int64_t end = frame + m; // the window that ends with frame `end`
+        const int64_t count = std::min(end, window);
+        const int64_t from = end - count + 1;
+        const bool full = count == window;
+        if (frame == 1 && !full) continue; // the first frame is free in short windows
+        int64_t before = 0;
+        int64_t k = frame - 1; // window_ holds frames frame - window_.size() .. frame - 1
+        for (auto it = window_.rbegin(); it != window_.rend() && k >= from; ++it, --k)
+            before += (k == 1 && !full) ? 0 : int64_t(*it);
+        room = std::min(room, count * perFrame - before - m * int64_t(later));
+    }
+    return size_t(std::max<int64_t>(0, room));
 }
 
 // The payload of the smallest threshold whose chunk fits `target`; empty when none does.
@@ -122,23 +133,29 @@ std::vector<uint8_t> Encoder::EncodeFrame(const IndexedPicture& picture,
     }
     const size_t fixedBytes =
         record.size() + (sound_.HasSound() ? soundChunk.size() + kChunkHead : 0);
+    // What each later frame needs at least: its sound, a few samples more or less than this one.
+    const size_t later = sound_.HasSound() ? soundChunk.size() + kChunkHead + 8 : 0;
 
     PadPicture(picture.indices.data(), geometry_, current_);
     bool key = frame_ == 1 || (options_.keyEvery > 0 && frame_ - lastKey_ >= options_.keyEvery);
     const Amount* ranged = RangeAmount(frame_, key);
     // The window of the rate in force binds every frame; the frame's own amount sets its aim.
     const Amount& regular = ranged ? *ranged : options_.regular;
-    PictureEncoder delta;
-    if (!key) {
-        delta.Prepare(geometry_, current_.data(), state_.data(), palette_);
-        if (options_.autoKeyPercent > 0 && delta.ChangedPercent() >= options_.autoKeyPercent)
-            key = true;
+    // A scene change is judged between the source pictures: against the decoded one, every block
+    // a lossy frame left slightly off would count as changed.
+    if (!key && options_.autoKeyPercent > 0 && previous_.size() == current_.size()) {
+        const size_t blocks = size_t(geometry_.blocksWide) * size_t(geometry_.blocksHigh);
+        const size_t changed = dsp::ChangedBlocks(current_.data(), previous_.data(),
+                                                  geometry_.blocksWide, geometry_.blocksHigh);
+        if (changed * 100 >= blocks * size_t(options_.autoKeyPercent)) key = true;
     }
+    PictureEncoder delta;
+    if (!key) delta.Prepare(geometry_, current_.data(), state_.data(), palette_);
     PictureEncoder keyEnc;
     if (key) keyEnc.Prepare(geometry_, current_.data(), nullptr, palette_);
     const PictureEncoder& enc = key ? keyEnc : delta;
     const Amount& amount = ranged ? *ranged : (key ? options_.key : options_.regular);
-    std::optional<size_t> room = WindowRoom(regular, frame_);
+    std::optional<size_t> room = WindowRoom(regular, frame_, later);
     std::optional<size_t> aim;
     std::optional<uint32_t> threshold;
     switch (amount.kind) {
@@ -163,18 +180,8 @@ std::vector<uint8_t> Encoder::EncodeFrame(const IndexedPicture& picture,
         break;
     }
     }
-    // The first frame enters the analysis' window as nothing, but it still has to arrive within
-    // one second of data.
     size_t cap = SIZE_MAX;
-    if (room) {
-        cap = *room;
-        if (frame_ == 1) {
-            const int64_t frameTime = std::max<int64_t>(1, options_.frameTime);
-            cap = size_t(std::max<int64_t>(1, 100000 / frameTime) * regular.value * frameTime /
-                         100000);
-        }
-        cap = cap > fixedBytes ? cap - fixedBytes : 0;
-    }
+    if (room) cap = *room > fixedBytes ? *room - fixedBytes : 0;
     std::vector<uint8_t> payload;
     if (threshold) {
         payload = enc.Encode(*threshold, 6);
@@ -209,8 +216,9 @@ std::vector<uint8_t> Encoder::EncodeFrame(const IndexedPicture& picture,
     }
     if (sound_.HasSound()) qrv::AppendChunk(record, qrv::ChunkType::Sound, soundChunk);
 
+    previous_.swap(current_);
     stats.bytes = record.size();
-    window_.push_back(frame_ == 1 ? 0 : record.size());
+    window_.push_back(record.size());
     const size_t window =
         size_t(std::max<int64_t>(1, 100000 / std::max<int64_t>(1, options_.frameTime)));
     while (window_.size() > window)

@@ -72,14 +72,14 @@ public:
 
 private:
     const Amount* RangeAmount(int64_t frame, bool& forceKey) const;
-    std::optional<size_t> WindowRoom(const Amount& amount, int64_t frame) const;
+    std::optional<size_t> WindowRoom(const Amount& amount, int64_t frame, size_t later) const;
     std::vector<uint8_t> Search(const PictureEncoder& enc, size_t target) const;
 
     EncoderOptions options_;
     Geometry geometry_;
     qrv::Header sound_;
     AdpcmState adpcm_;
-    std::vector<uint8_t> current_, state_;
+    std::vector<uint8_t> current_, previous_, state_; // padded: source, last source, decoded
     Palette palette_{};
     bool havePalette_ = false;
     int64_t frame_ = 0; // frames done

@@ -38,14 +38,6 @@ void PictureEncoder::Prepare(const Geometry& g, const uint8_t* current, const ui
     dsp::MeasureBlocks(current, previous, g.blocksWide, g.blocksHigh, palette, choices_);
 }
 
-int PictureEncoder::ChangedPercent() const {
-    if (choices_.empty()) return 0;
-    size_t changed = 0;
-    for (const dsp::BlockChoice& c : choices_)
-        changed += c.changed;
-    return int(changed * 100 / choices_.size());
-}
-
 std::vector<uint8_t> PictureEncoder::Codes(uint32_t threshold) const {
     std::vector<uint8_t> out;
     out.reserve(choices_.size() * 3);

@@ -43,8 +43,6 @@ public:
     // stay alive until the last Encode() for them.
     void Prepare(const Geometry& g, const uint8_t* current, const uint8_t* previous,
                  const Palette& palette);
-    // The share of blocks that differ from the previous picture, 0 to 100.
-    int ChangedPercent() const;
     // The chunk payload at a threshold. `level` is the deflate effort (1 fast ... 9 small).
     std::vector<uint8_t> Encode(uint32_t threshold, int level = 6) const;
     // The block codes alone at a threshold, as a decoder applies them.

@@ -297,7 +297,23 @@ void Writer::AddFrame(std::vector<uint8_t> record) {
     frames_.push_back(std::move(record));
 }
 
-bool Writer::Finish(const std::string& name, Header header, bool overwrite, std::string& error) {
+namespace {
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
+bool WriteReplacing(const std::string& name, bool overwrite,
+                    const std::function<bool(int fd)>& fill, std::string& error) {
     std::string host = plat::HostPath(name);
     if (name.empty() || host.empty()) {
         error = "Error, cannot write " + (name.empty() ? std::string("an unnamed file") : name) +
@@ -320,6 +336,32 @@ bool Writer::Finish(const std::string& name, Header header, bool overwrite, std:
             return false;
         }
     }
+    std::string dir = host.substr(0, host.find_last_of('/') + 1);
+    std::string temp = (dir.empty() ? std::string("./") : dir) + ".quarver-out-XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        error = "Error, cannot write " + name + ": " + std::strerror(errno) + ".";
+        return false;
+    }
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    errno = 0;
+    bool ok = fill(fd) && ::fsync(fd) == 0;
+    int savedErrno = errno ? errno : EIO;
+    ok = (::close(fd) == 0) && ok;
+    if (ok && ::rename(temp.c_str(), host.c_str()) != 0) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        error = "Error, cannot write " + name + ": " + std::strerror(savedErrno) + ".";
+    }
+    return ok;
+}
+
+bool Writer::Finish(const std::string& name, Header header, bool overwrite, std::string& error) {
     if (frames_.size() > size_t(INT32_MAX) / 4) {
         error = "Error, cannot write " + name + ": too many frames.";
         return false;
@@ -335,47 +377,21 @@ bool Writer::Finish(const std::string& name, Header header, bool overwrite, std:
     FormatHeader(header, head.data());
     for (size_t i = 0; i < frames_.size(); ++i)
         Put32(head.data() + kHeaderSize + 4 * i, uint32_t(frames_[i].size()));
-
-    std::string dir = host.substr(0, host.find_last_of('/') + 1);
-    std::string temp = (dir.empty() ? std::string("./") : dir) + ".quarver-out-XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        error = "Error, cannot write " + name + ": " + std::strerror(errno) + ".";
-        return false;
-    }
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    // Frames go out in batches of about a megabyte: few system calls, little extra memory.
-    std::vector<uint8_t> batch = std::move(head);
-    auto flush = [&]() {
-        size_t done = 0;
-        while (done < batch.size()) {
-            ssize_t n = ::write(fd, batch.data() + done, batch.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            done += size_t(n);
-        }
-        batch.clear();
-        return true;
-    };
-    bool ok = true;
-    for (size_t i = 0; ok && i < frames_.size(); ++i) {
-        batch.insert(batch.end(), frames_[i].begin(), frames_[i].end());
-        if (batch.size() >= (1 << 20)) ok = flush();
-    }
-    ok = ok && flush() && ::fsync(fd) == 0;
-    int savedErrno = errno;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(temp.c_str(), host.c_str()) != 0) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        error = "Error, cannot write " + name + ": " + std::strerror(savedErrno) + ".";
-    }
-    return ok;
+    return WriteReplacing(
+        name, overwrite,
+        [&](int fd) {
+            // Frames go out in batches of about a megabyte: few system calls, little memory.
+            std::vector<uint8_t> batch = std::move(head);
+            for (const auto& frame : frames_) {
+                batch.insert(batch.end(), frame.begin(), frame.end());
+                if (batch.size() >= (1 << 20)) {
+                    if (!WriteAll(fd, batch.data(), batch.size())) return false;
+                    batch.clear();
+                }
+            }
+            return WriteAll(fd, batch.data(), batch.size());
+        },
+        error);
 }
 
 } // namespace qv::media::qrv

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -138,6 +139,14 @@ private:
     int64_t delivered_ = 0;
     std::vector<uint8_t> block_;
 };
+
+// Writes `name` (a program path) through a temporary file beside it that replaces it only when
+// `fill` has written everything to the descriptor it gets and the data reached the disk; on any
+// failure (a full disk too) the temporary file is removed and an existing target stays as it was.
+// An existing target is replaced only with `overwrite` and never when it is read-only. `error` is
+// a report line ("Error, clip.qrv already exists and was left alone (use /O to overwrite it).").
+bool WriteReplacing(const std::string& name, bool overwrite,
+                    const std::function<bool(int fd)>& fill, std::string& error);
 
 // Writes a file: frames are kept as they come and the whole file is written at Finish() into a
 // temporary file beside the target, which then replaces it; on any failure (a full disk too)

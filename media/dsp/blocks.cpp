@@ -118,6 +118,23 @@ void MeasureBlocks(const uint8_t* current, const uint8_t* previous, int blocksWi
     }
 }
 
+size_t ChangedBlocks(const uint8_t* a, const uint8_t* b, int blocksWide, int blocksHigh) {
+    const size_t stride = size_t(blocksWide) * kBlock;
+    size_t changed = 0;
+    for (int by = 0; by < blocksHigh; ++by) {
+        const size_t row = size_t(by) * kBlock * stride;
+        for (int bx = 0; bx < blocksWide; ++bx) {
+            const size_t base = row + size_t(bx) * kBlock;
+            bool differs = false;
+            for (int y = 0; y < kBlock && !differs; ++y)
+                differs = std::memcmp(a + base + size_t(y) * stride, b + base + size_t(y) * stride,
+                                      kBlock) != 0;
+            changed += differs;
+        }
+    }
+    return changed;
+}
+
 uint64_t IndexError(const uint8_t* a, const uint8_t* b, size_t count, const Palette& palette) {
     uint64_t sum = 0;
     for (size_t i = 0; i < count; ++i)

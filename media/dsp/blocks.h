@@ -31,6 +31,9 @@ struct BlockChoice {
 void MeasureBlocks(const uint8_t* current, const uint8_t* previous, int blocksWide, int blocksHigh,
                    const Palette& palette, std::vector<BlockChoice>& out);
 
+// The number of blocks in which two padded pictures differ at all.
+size_t ChangedBlocks(const uint8_t* a, const uint8_t* b, int blocksWide, int blocksHigh);
+
 // Squared error between two index pictures, as colours, over `count` pixels.
 uint64_t IndexError(const uint8_t* a, const uint8_t* b, size_t count, const Palette& palette);
 

@@ -1,6 +1,7 @@
 // The graphics and sound processor tabs from end to end: the main window on a prepared settings
-// file, F7 or F8 to the tab, "&Convert" on the highlighted file of a temporary directory; the real
-// tool stand-in runs, reports back, and what it wrote appears in the tab's file list.
+// file, F7 or F8 to the tab, "&Convert" on the highlighted clip of a temporary directory (made with
+// the ffmpeg command); the real tool runs, reports back, and what it wrote appears in the tab's
+// file list.
 #include "engine/picker.h"
 #include "platform/paths.h"
 #include "shell/topwin.h"
@@ -20,13 +21,13 @@ namespace {
 
 struct Job {
     const char* what;
-    Qt::Key key;          // the F-key of the tab
-    const char* section;  // its settings section, prepared with the work directory
-    const char* settings; // further keys of the section
-    const char* input;    // the highlighted file and its content
-    std::string content;
+    Qt::Key key;                      // the F-key of the tab
+    const char* section;              // its settings section, prepared with the work directory
+    const char* settings;             // further keys of the section
+    const char* input;                // the highlighted file
+    const char* media;                // what the ffmpeg command makes it from
     const char* action;               // the action button
-    const char* command;              // what the tool stand-in is told, without the report switch
+    const char* command;              // what the tool is told, without the report switch
     std::vector<std::string> written; // the files that must show up in the list
 };
 
@@ -37,7 +38,7 @@ template <class Form> void RunJob(const Job& job) {
     testsupport::ScopedEnv configHome("XDG_CONFIG_HOME", config.path().c_str());
     const std::string log = work.file("tools.log");
     testsupport::ScopedEnv toolLog("QUARVER_TOOL_LOG", log.c_str());
-    work.write(job.input, job.content);
+    ASSERT_TRUE(testsupport::makeMedia(job.media, work.file(job.input)));
     const std::string dir = plat::ProgramPath(work.path());
     config.write("quarver/Quarver.INI", std::string("[QuarvMain]\r\nCurrentTab=0\r\n[") +
                                             job.section + "]\r\nDirectory=" + dir +
@@ -73,26 +74,25 @@ template <class Form> void RunJob(const Job& job) {
 }
 
 TEST(ProcessorTabsEndToEnd, GraphicsProcessorWritesANumberedSeriesOfPictures) {
-    // Three frames' worth of data: ImgProc cuts a file it cannot read as pictures into frames.
     RunJob<qv::Ttoanimform>({"BMP series",
                              Qt::Key_F7,
                              "GraphicsProcessor",
                              "OutputType=3\r\n",
                              "clip.avi",
-                             std::string(40000, 'v'),
+                             "-f lavfi -i testsrc2=size=64x48:rate=10 -frames:v 3 -c:v mjpeg",
                              "toanimtoanim",
                              "ImgProc\tclip.avi\tclip.bmp",
                              {"clip0001.bmp", "clip0002.bmp", "clip0003.bmp"}});
 }
 
 TEST(ProcessorTabsEndToEnd, SoundProcessorWritesAWaveFile) {
-    // AudProc reads a file that is no WAV as raw 8-bit mono sound.
     RunJob<qv::Ttosndform>({"16-bit WAV",
                             Qt::Key_F8,
                             "SoundProcessor",
                             "Quality=2\r\n",
                             "music.avi",
-                            std::string(11025, '\x80'),
+                            "-f lavfi -i sine=sample_rate=11025:duration=1 -f lavfi -i "
+                            "testsrc2=size=32x32:rate=10:duration=1 -c:a pcm_u8 -c:v mjpeg",
                             "tosndtosnd",
                             "AudProc\tmusic.avi\tmusic.wav\t/B16",
                             {"music.wav"}});

@@ -1,5 +1,5 @@
 // The main job from end to end: the main window on a prepared settings file, F3 to the Quarv tab,
-// "&Quarv" on a file of a temporary directory; the real compressor stand-in runs, reports back,
+// "&Quarv" on a clip of a temporary directory; the real compressor runs, reports back,
 // and the compressed file appears in the tab's file list.
 #include "engine/picker.h"
 #include "platform/paths.h"
@@ -20,7 +20,8 @@ TEST(QuarvEndToEnd, CompressTheHighlightedFileAndSeeTheResultInTheList) {
     testsupport::ScopedEnv configHome("XDG_CONFIG_HOME", config.path().c_str());
     const std::string log = work.file("tools.log");
     testsupport::ScopedEnv toolLog("QUARVER_TOOL_LOG", log.c_str());
-    work.write("clip.avi", std::string(4096, 'v'));
+    ASSERT_TRUE(testsupport::makeMedia("-f lavfi -i testsrc2=size=64x48:rate=10 -frames:v 3",
+                                       work.file("clip.avi")));
     work.write("zeta.avi", std::string(4096, 'z'));
     const std::string dir = plat::ProgramPath(work.path());
     config.write("quarver/Quarver.INI", "[QuarvMain]\r\nCurrentTab=0\r\n[Quarv]\r\nDirectory=" +
@@ -43,7 +44,7 @@ TEST(QuarvEndToEnd, CompressTheHighlightedFileAndSeeTheResultInTheList) {
     form->findChild<QPushButton*>(QStringLiteral("quarvquarv"))->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return refreshed; }, 60000)) << "no report arrived";
 
-    // The stand-in got exactly the tab's command line, with the report switch the engine adds.
+    // The compressor got exactly the tab's command line, with the report switch the engine adds.
     const std::string logged = testsupport::readFile(log);
     EXPECT_EQ(logged.substr(0, logged.find("\t/#")),
               "QuarvC\tclip.avi\tclip.qrv\t/N240000/K20/V95/L0")

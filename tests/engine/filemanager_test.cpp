@@ -356,16 +356,18 @@ TEST_F(FileMenuTest, SwitchToAFileFindAndRecent) {
         std::string typed;
         std::string wantDirectory;
         std::string wantFocused;
+        size_t wantChanges; // runs of the change handling: none when the list stays as it was
     };
     files.SetMask("*.avi");
     const std::vector<Case> cases = {
-        {"b", "C:\\work", "b.avi"},                       // the mask's extension is added
-        {"C:\\PROG\\QUARVER", "C:\\PROG", "quarver.avi"}, // another directory
-        {"..\\work\\C.AVI", "C:\\work", "c.avi"},
-        {"c*", "C:\\work", "c.avi"}, // wildcards: the first match, the mask stays
-        {"*.txt", "C:\\work", ""},
-        {"C:\\PROG\\gone.avi", "C:\\PROG", ""}, // only the directory is taken
-        {"Q:\\x.avi", "C:\\PROG", ""},          // nothing is taken
+        {"b", "C:\\work", "b.avi", 1},                       // the mask's extension is added
+        {"C:\\PROG\\QUARVER", "C:\\PROG", "quarver.avi", 1}, // another directory
+        {"gone", "C:\\PROG", "quarver.avi", 0},              // not there: the highlight stays
+        {"..\\work\\C.AVI", "C:\\work", "c.avi", 1},
+        {"c*", "C:\\work", "c.avi", 1}, // wildcards: the first match, the mask stays
+        {"*.txt", "C:\\work", "", 1},
+        {"C:\\PROG\\gone.avi", "C:\\PROG", "", 1}, // only the directory is taken
+        {"Q:\\x.avi", "C:\\PROG", "", 0},          // nothing is taken
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.typed);
@@ -375,7 +377,7 @@ TEST_F(FileMenuTest, SwitchToAFileFindAndRecent) {
         EXPECT_EQ(files.Directory(), t.wantDirectory);
         EXPECT_EQ(files.FocusedName(), t.wantFocused);
         EXPECT_EQ(files.Mask(), "*.avi");
-        EXPECT_EQ(files.changes.size(), 1u);
+        EXPECT_EQ(files.changes.size(), t.wantChanges);
     }
     EXPECT_EQ(ui.log[0],
               "AskText: Enter a File Name: Switch to file: [&Switch] topic 1093 initial ''");

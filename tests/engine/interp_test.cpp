@@ -210,6 +210,12 @@ TEST_F(EngineTest, WindowsAndRequestsOfCommandWords) {
                            "C:\\WORK> Exit", "C:\\WORK> "}));
 }
 
+TEST_F(EngineTest, ALoneAtSignIsForAnExternalProgram) {
+    EXPECT_TRUE(engine.DispatchCommand("@"));
+    Run("@");
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"C:\\> @", "  Command not found.", "C:\\> "}));
+}
+
 TEST_F(EngineTest, RemarksAndClear) {
     Run("@echo Hello there");
     Run("rem");

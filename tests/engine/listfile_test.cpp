@@ -78,29 +78,41 @@ TEST(ListFileTest, LinesOfAFile) {
     struct Case {
         std::string content;
         Lines lines;
-        std::string text;
+        std::string text;  // as the editor holds it: the closing line end stays
+        std::string saved; // the editor's text saved again
     } cases[] = {
-        {"", {}, ""},
-        {"a\r\nb\r\n", {"a", "b"}, "a\nb"},
-        {"a\nb", {"a", "b"}, "a\nb"},
-        {"a\r\n\r\nb\r\n", {"a", "", "b"}, "a\n\nb"}, // an empty line is an empty entry
-        {"a\r\n\r\n", {"a", ""}, "a\n"},
-        {"\r\n", {""}, ""},             // the editor's text cannot hold one empty line alone
-        {"a\rb\r\n", {"a\rb"}, "a\rb"}, // a lone CR is no line end
-        {std::string("x\0y\r\n", 5), {std::string("x\0y", 3)}, std::string("x\0y", 3)},
+        {"", {}, "", ""},
+        {"a\r\nb\r\n", {"a", "b"}, "a\nb\n", "a\r\nb\r\n"},
+        {"a\nb", {"a", "b"}, "a\nb", "a\r\nb\r\n"},
+        {"a\r\n\r\nb\r\n", {"a", "", "b"}, "a\n\nb\n", "a\r\n\r\nb\r\n"},
+        {"a\r\n\r\n", {"a", ""}, "a\n\n", "a\r\n\r\n"},
+        {"\r\n", {""}, "\n", "\r\n"},
+        {"a\rb\r\n", {"a\rb"}, "a\rb\n", "a\rb\r\n"}, // a lone CR is no line end
+        {std::string("x\0y\r\n", 5),
+         {std::string("x\0y", 3)},
+         std::string("x\0y\n", 4),
+         std::string("x\0y\r\n", 5)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.content));
         EXPECT_EQ(qv::SplitFileLines(c.content), c.lines);
         EXPECT_EQ(qv::TextFromFileContent(c.content), c.text);
-        if (c.lines != Lines{""}) {
-            EXPECT_EQ(qv::JoinFileLines(c.lines), qv::FileContentFromText(c.text))
-                << "list lines and editor text save alike";
-        }
+        EXPECT_EQ(qv::FileContentFromText(c.text), c.saved);
+        EXPECT_EQ(qv::JoinFileLines(c.lines), c.saved) << "list lines and editor text save alike";
     }
-    EXPECT_EQ(qv::FileContentFromText("a\nb"), "a\r\nb\r\n");
-    EXPECT_EQ(qv::FileContentFromText("a\n"), "a\r\n\r\n");
-    EXPECT_EQ(qv::FileContentFromText(""), "");
+    // Text typed after a closing line end is a line of its own.
+    EXPECT_EQ(qv::FileContentFromText(qv::TextFromFileContent("echo one\r\n") + "echo two"),
+              "echo one\r\necho two\r\n");
+}
+
+TEST(ListFileTest, EditorLinesKeepTheTextExactly) {
+    using Lines = std::vector<std::string>;
+    const std::pair<std::string, Lines> cases[] = {
+        {"", {}}, {"a", {"a"}}, {"a\n", {"a", ""}}, {"\n", {"", ""}}, {"a\n\nb", {"a", "", "b"}}};
+    for (const auto& [text, lines] : cases) {
+        EXPECT_EQ(qv::EditorLines(text), lines) << text;
+        EXPECT_EQ(qv::EditorText(lines), text);
+    }
 }
 
 class SafeSaveTest : public testing::Test {

@@ -626,4 +626,30 @@ TEST_F(SettingsTest, RoundTripKeepsEveryValue) {
     EXPECT_EQ(second, first);
 }
 
+TEST_F(SettingsTest, NumberFieldsAreWrittenShortWithoutQuotes) {
+    // Old files hold the fields' texts padded with a blank for every empty place, in quotes.
+    put("Quarver.INI", "[QuarvMain]\r\nCurrentTab=1\r\n[Quarv]\r\nAutoKeyFrame=\"95  \"\r\n"
+                       "StartNum=\"     \"\r\nKeyFramesNum=\"30      \"\r\n[QuarvPlay]\r\n"
+                       "LoopNum=\"  7 \"\r\n");
+    qv::GlobalSettings settings = load();
+    // Read as before: the field shows the same number, an empty one stays empty.
+    EXPECT_EQ(settings.Quarv.AutoKeyFrame, "95  ");
+    EXPECT_EQ(settings.Quarv.StartNum, "     ");
+    EXPECT_EQ(settings.Quarv.KeyFramesNum, "30      ");
+
+    settings.Quarv.EndNum = "12345678";
+    ASSERT_TRUE(qv::SaveSettings(settings));
+    const std::string text = testsupport::readFile(profile("Quarver.INI"));
+    for (const char* line : {"AutoKeyFrame=95\r\n", "StartNum=\r\n", "KeyFramesNum=30\r\n",
+                             "LoopNum=7\r\n", "EndNum=12345678\r\n"})
+        EXPECT_NE(text.find(std::string("\n") + line), std::string::npos) << line;
+    EXPECT_EQ(text.find("Num=\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("AutoKeyFrame=\""), std::string::npos) << text;
+
+    const qv::GlobalSettings again = load();
+    EXPECT_EQ(again.Quarv.AutoKeyFrame, "95");
+    EXPECT_EQ(again.Quarv.StartNum, "");
+    EXPECT_EQ(again.Play.LoopNum, "7");
+}
+
 } // namespace

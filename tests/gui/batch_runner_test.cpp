@@ -105,11 +105,6 @@ TEST_F(BatchRunnerTest, NestedBatchesKeepTheirOwnParameters) {
 TEST_F(BatchRunnerTest, RunnerSitsOverTheMainWindowsLowerQuarterWithItsOwnTopic) {
     installHeldTool();
     work_.write("job.qbt", "QuarvC in.avi out.qrv\r\n");
-    // The main window's outer size is known once the window system has framed it.
-    ASSERT_TRUE(waitFor([&] {
-        return window().frameGeometry().size() ==
-               QSize(qv::Ttopwin::kOuterWidth, qv::Ttopwin::kOuterHeight);
-    }));
     qv::HelpTopic() = 1083;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QRect frame;

@@ -1,4 +1,5 @@
 // The output file, open file and attributes dialogs, and the file manager menus on real pickers.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -201,6 +202,56 @@ TEST_F(FileDialogTest, OpenDialogEnablesOpenOnlyWithAHighlightedFile) {
 
     DialogLayer::queueAnswer(DialogAnswer::OpenFile(""));
     EXPECT_EQ(qv::ChooseInputFile(request).name, "");
+}
+
+TEST_F(FileDialogTest, OpenDialogStartsOnTheStartingFileHighlighted) {
+    // As the palette chooser starts: from the tab's highlighted file. A keyboard user takes it
+    // with Enter alone.
+    qv::InputFileRequest request;
+    request.caption = "Use the palette from:";
+    request.start = "C:\\work\\b.txt";
+    request.filterList = "Text (*.txt)|*.txt";
+    inspect([&](QDialog* dialog) {
+        auto* files = child<qv::FileList>(dialog, "openfile");
+        EXPECT_EQ(files->highlightedFile(), "C:\\work\\b.txt");
+        EXPECT_TRUE(child<QPushButton>(dialog, "openok")->isEnabled());
+        QTest::keyClick(files, Qt::Key_Return);
+    });
+    EXPECT_EQ(qv::ChooseInputFile(request).name, "C:\\work\\b.txt");
+}
+
+TEST_F(FileDialogTest, FilterListsOpenWideEnoughForWholeEntries) {
+    const QString filters[] = {
+        "Text files (*.Txt)|*.TXT|All files (*.*)|*.*",
+        "QuarvScript files (*.qs)|*.qs|Text files (*.txt)|*.txt|All files (*.*)|*.*",
+        "List Files (*.lst)|*.lst|All files (*.*)|*.*",
+        // More entries than the list shows at once: a scroll bar takes its room too.
+        "Graphics files|*.avi|AVI files only|*.avi|Flic files only|*.flc;*.fli|Quarv files "
+        "only|*.qrv|QuickTime files only|*.mov|Digital Video files only|*.dv|Photoshop files "
+        "only|*.psd|TGA files only|*.tga|BMP files only|*.bmp|JPG files only|*.jpg|PCX files "
+        "only|*.pcx|TIF files only|*.tif|List of graphics files only|*.lst|All files|*.*",
+    };
+    for (const QString& filter : filters) {
+        SCOPED_TRACE(filter.toStdString());
+        qv::InputFileRequest request;
+        request.start = "C:\\work\\";
+        request.filterList = filter;
+        inspect([&](QDialog* dialog) {
+            auto* box = child<qv::FilterBox>(dialog, "openfilter");
+            EXPECT_EQ(box->size(), QSize(105, 24)); // the form's size stays
+            box->showPopup();
+            QAbstractItemView* list = box->view();
+            EXPECT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }));
+            for (int i = 0; i < box->count(); ++i) {
+                const QModelIndex index = list->model()->index(i, 0);
+                const int needed = list->sizeHintForIndex(index).width();
+                EXPECT_LE(needed, list->viewport()->width()) << box->itemText(i).toStdString();
+            }
+            box->hidePopup();
+            child<QPushButton>(dialog, "opencancel")->click();
+        });
+        qv::ChooseInputFile(request);
+    }
 }
 
 TEST_F(FileDialogTest, AttributesDialogEditsTheByte) {

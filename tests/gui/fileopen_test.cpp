@@ -87,8 +87,54 @@ TEST_F(FileOpenTest, ScriptOpensInTheScriptorsEditor) {
             w.CurrentTabForm()
                 ? w.CurrentTabForm()->findChild<QPlainTextEdit*>(QStringLiteral("scriptmemo"))
                 : nullptr;
-        return memo && memo->toPlainText() == QStringLiteral("play intro.qrv");
+        return memo && memo->toPlainText() == QStringLiteral("play intro.qrv\n");
     }));
     EXPECT_EQ(w.maintab->currentIndex(), 4);
     EXPECT_TRUE(plat::SameText(w.engine().settings.ScriptRun.FileName, script));
+}
+
+// Files of other kinds go to the desktop's opener; when it is missing or gives up on the file,
+// a box says so instead of a line on a terminal nobody sees.
+TEST_F(FileOpenTest, AnOpenerThatFailsOrIsMissingIsReported) {
+    Ttopwin& w = open();
+    const std::string notes = programPath(work.write("notes.txt", "x"));
+    const std::string opened = work.file("opened");
+    const std::string bin = work.mkdir("bin");
+    const QByteArray path = qgetenv("PATH");
+    struct Case {
+        const char* opener; // the script, or null for none at all
+        bool reported;
+    } cases[] = {
+        {"echo \"$1\" > '%s'; exit 0", false},
+        {"echo \"$1\" > '%s'; echo 'x-terminal-emulator: not found' >&2; exit 3", true},
+        {nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opener ? c.opener : "missing");
+        qv::DialogLayer::reset();
+        std::filesystem::remove(opened);
+        std::filesystem::remove(bin + "/xdg-open");
+        if (c.opener) {
+            std::string script = c.opener;
+            script.replace(script.find("%s"), 2, opened);
+            work.write("bin/xdg-open", "#!/bin/sh\n" + script + "\n");
+            std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+        }
+        qputenv("PATH", QByteArray::fromStdString(bin));
+        EXPECT_EQ(w.engine().ui().OpenWithDesktop(notes, programPath(work.path())),
+                  c.opener != nullptr);
+        qputenv("PATH", path);
+        if (c.opener) {
+            ASSERT_TRUE(waitFor([&] { return testsupport::exists(opened); }));
+            EXPECT_EQ(testsupport::readFile(opened), work.file("notes.txt") + "\n");
+        }
+        if (c.reported) {
+            ASSERT_TRUE(waitFor([] { return !qv::DialogLayer::shown().empty(); }));
+            EXPECT_EQ(qv::DialogLayer::shown()[0].message,
+                      QString::fromStdString("Error, cannot open file: " + notes));
+        } else {
+            QTest::qWait(100);
+            EXPECT_TRUE(qv::DialogLayer::shown().empty());
+        }
+    }
 }

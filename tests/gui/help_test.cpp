@@ -169,6 +169,21 @@ TEST_F(HelpWindowTest, OpensTheCurrentTopicInOneWindow) {
     EXPECT_EQ(Window(), nullptr);
 }
 
+TEST_F(HelpWindowTest, EscClosesItAndTheCallerGetsTheKeyboardBack) {
+    owner().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner()));
+    qv::HelpTopic() = 1083;
+    qv::ShowContextHelp();
+    QWidget* help = Window();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : help,
+                    Qt::Key_Escape);
+    EXPECT_EQ(Window(), nullptr);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&owner()));
+    EXPECT_EQ(QApplication::activeWindow(), &owner());
+}
+
 TEST_F(HelpWindowTest, SearchOpensTheIndexWithThePartialKey) {
     qv::SearchHelp(QStringLiteral("recent"));
     ASSERT_NE(Window(), nullptr);

@@ -107,6 +107,27 @@ TEST_F(MessTest, EachOperationShowsItsButtonsIconAndFocus) {
     }
 }
 
+TEST_F(MessTest, CodeZeroPreselectsNoButton) {
+    // The sequence question: no button has the focus or is the default, so Enter and Space
+    // answer nothing; a button the user moves to answers with Enter.
+    inspect([](QDialog* box) {
+        for (const char* name : {"yes", "no", "cancel"}) {
+            auto* button = child<QPushButton>(box, name);
+            EXPECT_FALSE(button->isDefault()) << name;
+            EXPECT_NE(box->focusWidget(), button) << name;
+        }
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Space);
+        EXPECT_TRUE(box->isVisible());
+        child<QPushButton>(box, "no")->setFocus();
+        QTest::keyClick(child<QPushButton>(box, "no"), Qt::Key_Return);
+    });
+    EXPECT_EQ(
+        qv::AskYesNoCancel("This file appears to be part of a sequence of files (1 to 2).", 0), 2);
+    inspect([](QDialog* box) { QTest::keyClick(box, Qt::Key_Escape); });
+    EXPECT_EQ(qv::AskYesNoCancel("Again?", 0), 3);
+}
+
 TEST_F(MessTest, RecordsWhatWasAsked) {
     owner().setWindowTitle(QStringLiteral("Quarver for Windows - busy"));
     DialogLayer::queueAnswer(DialogAnswer::Button(2));

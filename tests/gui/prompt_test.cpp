@@ -103,19 +103,33 @@ TEST_F(PromptTest, QueuedAndUnansweredPrompts) {
     EXPECT_FALSE(DialogLayer::shown().back().answered);
 }
 
-TEST_F(PromptTest, LongLabelKeepsBothEnds) {
-    const QString label = QStringLiteral("Rename C:\\") +
-                          QStringLiteral("a_rather_long_directory\\").repeated(5) +
-                          QStringLiteral("clips to:");
+TEST_F(PromptTest, LongLabelIsShownWholeAndPushesTheEditDown) {
+    const QString directory = QStringLiteral("C:\\") +
+                              QStringLiteral("a_rather_long_directory\\").repeated(4) +
+                              QStringLiteral("and_a_name_far_too_long_for_one_line_of_the_label");
+    const QString label = QStringLiteral("Make in ") + directory + QStringLiteral(":");
     inspect([&](QDialog* d) {
         auto* shown = child<QLabel>(d, "strlabel");
-        EXPECT_TRUE(shown->text().startsWith(QStringLiteral("Rename C:")));
-        EXPECT_TRUE(shown->text().endsWith(QStringLiteral("to:")));
-        EXPECT_LE(shown->fontMetrics().horizontalAdvance(shown->text()), shown->width());
-        EXPECT_EQ(shown->toolTip(), label);
+        auto* edit = child<QLineEdit>(d, "strtext");
+        // Every character is there; only places to break the lines were added.
+        EXPECT_EQ(QString(shown->text()).remove(QChar(0x200B)), label);
+        EXPECT_TRUE(shown->wordWrap());
+        EXPECT_GE(shown->height(), shown->heightForWidth(shown->width()));
+        EXPECT_GT(shown->height(), 2 * shown->fontMetrics().height());
+        EXPECT_LE(shown->geometry().bottom(), edit->y());
+        EXPECT_LE(shown->geometry().right(), child(d, "strok")->x());
+        EXPECT_LE(edit->geometry().bottom() + 20, d->height());
+        EXPECT_EQ(edit->width(), 201);
     });
     QString text;
-    qv::AskText("Rename Directory To:", label, "&Rename", 1095, text);
+    qv::AskText("Make New Directory:", label, "&Make Dir.", 1096, text);
+
+    // A short label keeps the window's design size.
+    inspect([&](QDialog* d) {
+        EXPECT_EQ(d->size(), QSize(330, 104));
+        EXPECT_EQ(child<QLineEdit>(d, "strtext")->y(), 44);
+    });
+    qv::AskText("Make New Directory:", "Make in C:\\tmp:", "&Make Dir.", 1096, text);
 }
 
 class ChooserTest : public DialogFixture {
@@ -187,6 +201,48 @@ TEST_F(ChooserTest, DoubleClickChoosesCancelAndEscDoNot) {
             cancel(d);
         });
         EXPECT_EQ(qv::ChooseFromList("List of Recent Files:", " x ", entries, 1101), QString());
+    }
+}
+
+TEST_F(ChooserTest, OnlyTheCaptionIsBold) {
+    inspect([](QDialog* d) {
+        EXPECT_TRUE(child<QGroupBox>(d, "prompt")->font().bold());
+        auto* list = child<QListWidget>(d, "List");
+        EXPECT_FALSE(list->font().bold());
+        EXPECT_EQ(list->font().pointSizeF(), d->font().pointSizeF());
+        child(d, "cancel")->click();
+    });
+    qv::ChooseFromList("List of Recent Files:", " Select a recently used file: ", entries, 1101);
+}
+
+TEST_F(ChooserTest, KeyboardAloneChooses) {
+    // Nothing is selected at first; the first arrow selects the row under the focus frame
+    // instead of moving past it, so even the only entry can be chosen.
+    const struct {
+        QStringList entries;
+        std::vector<Qt::Key> keys;
+        QString chosen;
+    } cases[] = {
+        {{"c:\\only.qrv"}, {Qt::Key_Down, Qt::Key_Return}, "c:\\only.qrv"},
+        {{"c:\\only.qrv"}, {Qt::Key_Up, Qt::Key_Return}, "c:\\only.qrv"},
+        {{"c:\\only.qrv"}, {Qt::Key_Space, Qt::Key_Return}, "c:\\only.qrv"},
+        {entries, {Qt::Key_Down, Qt::Key_Return}, "c:\\work\\clip.qrv"},
+        {entries, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, "c:\\work\\song.wav"},
+        {entries, {Qt::Key_End, Qt::Key_Return}, "d:\\intro.avi"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        inspect([&](QDialog* d) {
+            auto* list = child<QListWidget>(d, "List");
+            EXPECT_TRUE(QTest::qWaitFor([d, list] { return d->focusWidget() == list; }));
+            EXPECT_TRUE(list->selectedItems().isEmpty());
+            EXPECT_FALSE(child(d, "ok")->isEnabled());
+            for (Qt::Key key : c.keys)
+                QTest::keyClick(list, key);
+        });
+        EXPECT_EQ(qv::ChooseFromList(
+                      "List of Recent Files:", " Select a recently used file: ", c.entries, 1101),
+                  c.chosen);
     }
 }
 

@@ -21,6 +21,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
 
@@ -101,6 +103,22 @@ TEST_F(QuarvTabTest, DefaultsGiveTheBasicSwitchBlock) {
     ui.AnswerNo();
     form().quarvdefClick();
     EXPECT_EQ(form().SwitchBlock(), "/N240000/K20/V95/Z2/L0 ");
+}
+
+TEST_F(QuarvTabTest, CompressionTypeBoxesShowEveryEntryWhole) {
+    for (const char* name : {"regcomptype", "keycomptype"}) {
+        QComboBox* box = combo(name);
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = box->isEditable();
+        const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                         QStyle::SC_ComboBoxEditField, box);
+        for (int i = 0; i < box->count(); ++i)
+            EXPECT_LE(box->fontMetrics().horizontalAdvance(box->itemText(i)), field.width())
+                << name << ": " << box->itemText(i).toStdString();
+        // Still beside its amount field, inside the page.
+        EXPECT_LT(box->geometry().right(), edit(name[0] == 'r' ? "regedit" : "keyedit")->x());
+    }
 }
 
 TEST_F(QuarvTabTest, SoundSwitches) {

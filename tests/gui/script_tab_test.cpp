@@ -3,6 +3,7 @@
 // window's question about an unsaved script when the program closes.
 #include "dialogs/Mess.h"
 #include "engine/script.h"
+#include "panelcheck.h"
 #include "tabs/Script.h"
 #include "topwinfixture.h"
 #include "widgets/Notebook.h"
@@ -71,10 +72,12 @@ protected:
         button("scriptedit")->click();
         ASSERT_EQ(pages()->currentIndex(), qv::kScriptEditPage);
     }
-    // A new last line, as typed: the text box holds no line break after the last line.
+    // A new last line, typed after Ctrl+End: the script's closing line end puts the end of the
+    // text on a line of its own.
     void typeLine(const QString& line) {
-        memo()->moveCursor(QTextCursor::End);
-        memo()->insertPlainText(QLatin1Char('\n') + line);
+        memo()->setFocus();
+        QTest::keyClick(memo(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(memo(), line);
     }
 
     // A script runner that writes where it ran and its arguments, one to a line.
@@ -221,7 +224,7 @@ TEST_F(ScriptTabTest, NewAndEditAskAboutUnsavedChanges) {
     EXPECT_EQ(DialogLayer::shown()[0].message, QStringLiteral("Save your changes ?"));
     EXPECT_EQ(DialogLayer::shown()[1].kind, DialogKind::OutputFile);
     EXPECT_EQ(testsupport::readFile(scripts_.file("Mine.qs")), "play mine.qrv\r\n");
-    EXPECT_EQ(memo()->toPlainText(), QStringLiteral("play other.qrv"));
+    EXPECT_EQ(memo()->toPlainText(), QStringLiteral("play other.qrv\n"));
     EXPECT_EQ(editCaption(), QStringLiteral("Edit: other.qs"));
 }
 
@@ -372,6 +375,18 @@ TEST_F(ScriptTabTest, LinePanelAndKeysOfTheTextBox) {
     QTest::keyClick(memo(), Qt::Key_Escape);
     ASSERT_TRUE(waitFor([&] { return w.maintab->currentIndex() == 0; }));
     EXPECT_EQ(kept().Page, qv::kScriptEditPage);
+}
+
+TEST_F(ScriptTabTest, LinePanelShowsWholeUnderTheButtons) {
+    openScriptor();
+    button("scriptnew")->click();
+    QLabel* panel = linePanel();
+    panel->setText(QStringLiteral(" Line: 1,234,567"));
+    EXPECT_TRUE(form()->rect().contains(panel->geometry()));
+    EXPECT_EQ(panel->geometry().left(), button("scriptrun")->geometry().left());
+    EXPECT_EQ(panel->geometry().right(), button("scriptrun")->geometry().right());
+    EXPECT_LE(panel->sizeHint().width(), panel->width());
+    ExpectAllEdgesShow(panel);
 }
 
 TEST_F(ScriptTabTest, FindAndGotoKeepTheirTexts) {

@@ -83,6 +83,52 @@ TEST(MaskEdit, BackspaceLeavesABlankAndChangeIsSignalled) {
     EXPECT_GE(changed.count(), 1);
 }
 
+TEST(MaskEdit, ClickOrTypingPastTheTextStartsAtTheFirstFreePlace) {
+    const struct {
+        const char* mask;
+        const char* given;
+        bool clickAtEnd; // else End is pressed
+        const char* typed;
+        const char* text;
+    } cases[] = {
+        {"9999", "", true, "30", "30  "},
+        {"9999", "", false, "30", "30  "},
+        {"99999999", "", true, "240000", "240000  "},
+        {"999\\ \\%;1;_", "95", true, "0", "950 %"},
+        {"999\\ \\%;1;_", "", false, "75", "75  %"},
+        {"#9999", "-1", true, "23", "-123 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mask) + " holding '" + c.given + "' <- " + c.typed);
+        QWidget window;
+        auto* other = new QLineEdit(&window);
+        auto* edit = new qv::MaskEdit(&window);
+        edit->setGeometry(0, 30, 90, 24);
+        edit->setEditMask(QString::fromLatin1(c.mask));
+        edit->SetText(QString::fromLatin1(c.given));
+        window.show();
+        other->setFocus();
+        if (c.clickAtEnd) {
+            QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, 12));
+        } else {
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_End);
+        }
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(edit->Text(), QString::fromLatin1(c.text));
+    }
+    // A caret inside the text stays where it is: the digit there is typed over.
+    qv::MaskEdit edit;
+    edit.setEditMask(QStringLiteral("9999"));
+    edit.SetText(QStringLiteral("123"));
+    edit.show();
+    edit.setFocus();
+    QTest::keyClick(&edit, Qt::Key_Home);
+    QTest::keyClick(&edit, Qt::Key_Right);
+    QTest::keyClicks(&edit, QStringLiteral("9"));
+    EXPECT_EQ(edit.Text(), QStringLiteral("193 "));
+}
+
 class RateComboTest : public testing::Test {
 protected:
     void SetUp() override {

@@ -2,6 +2,7 @@
 // before changes are lost, Find, Goto, the line panel and the ways into the editor.
 #include "dialogfixture.h"
 #include "dialogs/Edit.h"
+#include "panelcheck.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "support/testsupport.h"
@@ -55,10 +56,10 @@ TEST_F(TextEditTest, EditFileNamesAndLoads) {
         const char* caption;
         const char* text;
     } cases[] = {
-        {"job", "Quarver Text Editor: job.qbt", "echo one\necho two"},
-        {"C:\\JOB.QBT", "Quarver Text Editor: job.qbt", "echo one\necho two"},
+        {"job", "Quarver Text Editor: job.qbt", "echo one\necho two\n"},
+        {"C:\\JOB.QBT", "Quarver Text Editor: job.qbt", "echo one\necho two\n"},
         {"lf.txt", "Quarver Text Editor: lf.txt", "a\nb"},
-        {"\"c:\\my dir\\x.qs\"", "Quarver Text Editor: x.qs", "play x"},
+        {"\"c:\\my dir\\x.qs\"", "Quarver Text Editor: x.qs", "play x\n"},
         {"", "Quarver Text Editor: Untitled", ""},
     };
     for (const auto& c : cases) {
@@ -152,7 +153,7 @@ TEST_F(TextEditTest, QuestionsBeforeChangesAreLost) {
     DialogLayer::queueAnswer(DialogAnswer::Button(3));
     editor.newButton->click();
     EXPECT_EQ(messageAt(0), QStringLiteral("Save changes to job.qbt ?"));
-    EXPECT_EQ(editor.text->toPlainText(), QStringLiteral("onetwo"));
+    EXPECT_EQ(editor.text->toPlainText(), QStringLiteral("one\ntwo"));
     EXPECT_EQ(editor.fileName(), QStringLiteral("c:\\job.qbt"));
 
     // Close with Cancel, and with a cancelled Save As, stays open.
@@ -206,18 +207,18 @@ TEST_F(TextEditTest, OpenLoadsAnotherFileOrKeepsTheText) {
     EXPECT_EQ(editor.text->toPlainText(), QStringLiteral("kept"));
     DialogLayer::queueAnswer(DialogAnswer::OpenFile(QStringLiteral("C:\\B.QBT")));
     editor.save->click();
-    EXPECT_EQ(editor.text->toPlainText(), QStringLiteral("bee"));
+    EXPECT_EQ(editor.text->toPlainText(), QStringLiteral("bee\n"));
     EXPECT_EQ(editor.fileName(), QStringLiteral("c:\\b.qbt"));
     EXPECT_FALSE(editor.text->document()->isModified());
 }
 
 TEST_F(TextEditTest, EightBitTextComesBackByteForByte) {
-    static const char bytes[] = "caf\xE9 \xFF\xFE\r\nnul\0here\r\n\r\nend\r\n";
+    static const char bytes[] = "caf\xE9 \xFF\xFE\r\nnul here\r\n\r\nend\r\n";
     const std::string content(bytes, sizeof bytes - 1);
     dir.write("odd.txt", content);
     Teditform editor;
     ASSERT_TRUE(editor.LoadFile(QStringLiteral("c:\\odd.txt")));
-    EXPECT_EQ(editor.text->document()->blockCount(), 4);
+    EXPECT_EQ(editor.text->document()->blockCount(), 5) << "the empty line after the last";
     bool modified = true;
     QString name = editor.fileName();
     qv::SaveChangesOptions options;
@@ -243,7 +244,7 @@ TEST_F(TextEditTest, ALargeFileArrivesInPartsWhileTheWindowIsUp) {
     EXPECT_LT(editor.text->document()->blockCount(), lines);
     EXPECT_TRUE(editor.text->isReadOnly());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !editor.loading(); }, 30000));
-    EXPECT_EQ(editor.text->document()->blockCount(), lines);
+    EXPECT_EQ(editor.text->document()->blockCount(), lines + 1) << "and the empty one below";
     EXPECT_FALSE(editor.text->isReadOnly());
     EXPECT_FALSE(editor.text->document()->isModified());
     EXPECT_FALSE(editor.text->document()->isUndoAvailable()) << "loading is not an edit";
@@ -263,15 +264,17 @@ TEST_F(TextEditTest, ALargeFileArrivesInPartsWhileTheWindowIsUp) {
     EXPECT_EQ(testsupport::readFile(dir.file("copy.qbt")), content);
 }
 
-TEST_F(TextEditTest, AFileWithoutLineEndsIsShownInPiecesAndSavedWhole) {
-    std::string content(3 * Teditform::kLongestLine + 10, 'b');
+TEST_F(TextEditTest, DataThatIsNotTextIsShownInPiecesReadOnlyAndSavedWhole) {
+    std::string content(3 * Teditform::kPieceLength + 10, 'b');
     content[5] = '\0';
     content += "\r\nshort\r\n";
     dir.write("data.bin", content);
     Teditform editor;
+    editor.show();
     ASSERT_TRUE(editor.LoadFile(QStringLiteral("c:\\data.bin")));
-    EXPECT_EQ(editor.text->document()->blockCount(), 5);
+    EXPECT_EQ(editor.text->document()->blockCount(), 6);
     EXPECT_TRUE(editor.text->isReadOnly()) << "the pieces are not the file's lines";
+    EXPECT_TRUE(editor.notText->isVisible()) << "the window says why it is read-only";
     DialogLayer::queueAnswer(DialogAnswer::OutputFile(QStringLiteral("c:\\copy.bin")));
     editor.saveas->click();
     EXPECT_EQ(testsupport::readFile(dir.file("copy.bin")), content);
@@ -280,6 +283,61 @@ TEST_F(TextEditTest, AFileWithoutLineEndsIsShownInPiecesAndSavedWhole) {
     // A new text is an ordinary one again.
     editor.newButton->click();
     EXPECT_FALSE(editor.text->isReadOnly());
+    EXPECT_FALSE(editor.notText->isVisible());
+}
+
+TEST_F(TextEditTest, LongLinesAreEditableLines) {
+    const std::string longLine(3 * Teditform::kPieceLength + 10, 'x');
+    dir.write("long.qbt", "rem " + longLine + "\r\necho end\r\n");
+    Teditform editor;
+    editor.show();
+    ASSERT_TRUE(editor.LoadFile(QStringLiteral("c:\\long.qbt")));
+    EXPECT_FALSE(editor.text->isReadOnly());
+    EXPECT_FALSE(editor.notText->isVisible());
+    EXPECT_EQ(editor.text->document()->blockCount(), 3) << "two lines and the empty one below";
+    DialogLayer::queueAnswer(DialogAnswer::Text(true, QStringLiteral("2")));
+    editor.scriptmenugotoClick();
+    EXPECT_EQ(editor.text->textCursor().block().text(), QStringLiteral("echo end"));
+    editor.text->moveCursor(QTextCursor::Start);
+    editor.text->insertPlainText(QStringLiteral("@"));
+    DialogLayer::queueAnswer(DialogAnswer::Button(1));
+    editor.Button1->click();
+    EXPECT_EQ(testsupport::readFile(dir.file("long.qbt")), "@rem " + longLine + "\r\necho end\r\n");
+}
+
+TEST_F(TextEditTest, TheClosingLineEndStays) {
+    dir.write("a.qbt", "echo one\r\n");
+    dir.write("open.qbt", "a\r\nb");
+    Teditform editor;
+    editor.show();
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+
+    // Unchanged, a file saves to the bytes it had.
+    for (const char* name : {"a.qbt", "open.qbt"}) {
+        SCOPED_TRACE(name);
+        const std::string content = testsupport::readFile(dir.file(name));
+        ASSERT_TRUE(editor.LoadFile(QStringLiteral("c:\\") + QLatin1String(name)));
+        DialogLayer::queueAnswer(
+            DialogAnswer::OutputFile(QStringLiteral("c:\\copy of ") + QLatin1String(name)));
+        editor.saveas->click();
+        // A last line without its line end gets one, as every line is written.
+        EXPECT_EQ(testsupport::readFile(dir.file(std::string("copy of ") + name)),
+                  content.back() == '\n' ? content : content + "\r\n");
+    }
+
+    // The end of the text is on the empty line below the last one, for Ctrl+End and Ctrl+PgDn.
+    for (const Qt::Key key : {Qt::Key_End, Qt::Key_PageDown}) {
+        ASSERT_TRUE(editor.LoadFile(QStringLiteral("c:\\a.qbt")));
+        editor.text->setFocus();
+        QTest::keyClick(editor.text, key, Qt::ControlModifier);
+        EXPECT_EQ(editor.text->textCursor().blockNumber(), 1);
+        QTest::keyClicks(editor.text, QStringLiteral("echo two"));
+        DialogLayer::queueAnswer(DialogAnswer::Button(1));
+        editor.Button1->click();
+        EXPECT_EQ(testsupport::readFile(dir.file("a.qbt")), "echo one\r\necho two\r\n");
+        dir.write("a.qbt", "echo one\r\n");
+    }
 }
 
 TEST_F(TextEditTest, FindStepsThroughTheMatchesAndWraps) {
@@ -372,6 +430,17 @@ TEST_F(TextEditTest, LinePanelFollowsTheCaretOnlyWhileTheTextHasTheFocus) {
     editor.TimerTimer();
     EXPECT_EQ(editor.line->text(), QStringLiteral(" Line: 3"));
     EXPECT_EQ(editor.Timer->interval(), 250);
+}
+
+TEST_F(TextEditTest, LinePanelShowsWholeUnderTheButtons) {
+    Teditform editor;
+    editor.show();
+    editor.line->setText(QStringLiteral(" Line: 999,999"));
+    const QRect panel = editor.line->geometry();
+    EXPECT_TRUE(editor.rect().contains(panel));
+    EXPECT_EQ(panel.right(), editor.help->geometry().right());
+    EXPECT_LE(editor.line->sizeHint().width(), panel.width());
+    ExpectAllEdgesShow(editor.line);
 }
 
 TEST_F(TextEditTest, KeysOfTheTextBox) {

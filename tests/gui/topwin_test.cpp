@@ -1,6 +1,7 @@
 #include "topwinfixture.h"
 
 #include "analysis/Tune.h"
+#include "shell/blockedclose.h"
 #include "tabs/Command.h"
 #include "tabs/Main.h"
 
@@ -11,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
+
+#include <xcb/xcb.h>
 
 using qv::DialogLayer;
 using qv::Ttopwin;
@@ -26,11 +29,8 @@ TEST_F(TopwinTest, OpensWithEightPagesAndTheStoredTab) {
     config_.write("quarver/Quarver.INI", "[QuarvMain]\nX=30\nY=40\nCurrentTab=3\n");
     Ttopwin& w = open();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Quarver for Windows"));
-    // The outer size counts the frame, which the window learns once it is shown.
-    EXPECT_TRUE(waitFor([&] {
-        return w.frameGeometry().size() == QSize(Ttopwin::kOuterWidth, Ttopwin::kOuterHeight);
-    })) << w.frameGeometry().width()
-        << "x" << w.frameGeometry().height();
+    // The client area is the size the forms are laid out for; the frame comes on top.
+    EXPECT_EQ(w.size(), QSize(Ttopwin::kClientWidth, Ttopwin::kClientHeight));
     EXPECT_EQ(w.minimumSize(), w.maximumSize()) << "the window is not resizable";
     EXPECT_FALSE(w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     EXPECT_EQ(w.pos(), QPoint(30, 40));
@@ -52,6 +52,17 @@ TEST_F(TopwinTest, OpensWithEightPagesAndTheStoredTab) {
     EXPECT_EQ(qv::HelpTopic(), 1078);
     EXPECT_EQ(w.engine().history.Lines(), std::vector<std::string>{prompt()})
         << "the first show starts the history with a prompt";
+}
+
+TEST_F(TopwinTest, EveryTabFormShowsWholeInItsSheet) {
+    Ttopwin& w = open();
+    for (int index = 0; index < Ttopwin::kTabCount; ++index) {
+        w.SelectTab(index);
+        QWidget* form = w.CurrentTabForm();
+        ASSERT_NE(form, nullptr);
+        const QRect sheet = w.maintab->widget(index)->rect();
+        EXPECT_TRUE(sheet.contains(form->geometry())) << w.maintab->tabText(index).toStdString();
+    }
 }
 
 TEST_F(TopwinTest, StoredTabOutsideTheRangeOpensTheMainTab) {
@@ -181,6 +192,41 @@ TEST_F(TopwinTest, CloseIsRefusedWhileAModalWindowIsOpen) {
     modal.close();
     EXPECT_TRUE(w.close());
     EXPECT_TRUE(testsupport::exists(settingsFile()));
+}
+
+// The window manager's close box while a dialog is open: Qt drops the request of the blocked
+// window, so the program watches for it in the X events itself.
+TEST_F(TopwinTest, TheCloseBoxWhileAModalWindowIsOpenSaysWhyNothingCloses) {
+    constexpr std::uint32_t kProtocols = 301, kDeleteWindow = 302, kPing = 303;
+    Ttopwin& w = open();
+    int refused = 0;
+    qv::BlockedCloseWatch watch(
+        &w, [&] { ++refused; }, kProtocols, kDeleteWindow);
+    const auto request = [&](QWidget& target, std::uint32_t type, std::uint32_t protocol) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = static_cast<xcb_window_t>(target.winId());
+        message.type = type;
+        message.data.data32[0] = protocol;
+        EXPECT_FALSE(watch.nativeEventFilter("xcb_generic_event_t", &message, nullptr))
+            << "Qt still handles the event itself";
+        QTest::qWait(20);
+    };
+    // Without a modal window Qt delivers the request as a close event; nothing to add.
+    request(w, kProtocols, kDeleteWindow);
+    EXPECT_EQ(refused, 0);
+
+    QDialog modal(&w);
+    modal.setWindowModality(Qt::ApplicationModal);
+    modal.show();
+    request(w, kProtocols, kDeleteWindow);
+    EXPECT_EQ(refused, 1);
+    // The window manager's ping, and requests for other windows, are not close requests.
+    request(w, kProtocols, kPing);
+    request(modal, kProtocols, kDeleteWindow);
+    EXPECT_EQ(refused, 1);
+    modal.close();
 }
 
 TEST_F(TopwinTest, ClosingWritesTheSettings) {

@@ -95,9 +95,11 @@ TEST_F(TuneTest, ContextMenuEntriesInOrder) {
         {"N1", "", "", false, false},
         {"GraphtoClipboard1", "Copy Graph", "", false, false},
         {"PointstoClipboard1", "Copy Values", "Ctrl+C", false, false},
+        {"PrintGraph1", "Print Graph...", "Ctrl+P", false, false},
+        // The program's own entries come after all of those.
+        {"N3", "", "", false, false},
         {"SaveGraphAs1", "Save Graph As...", "Ctrl+Shift+G", false, false},
         {"SaveValuesAs1", "Save Values As...", "Ctrl+Shift+V", false, false},
-        {"PrintGraph1", "Print Graph...", "Ctrl+P", false, false},
     };
     const QList<QAction*> actions = child<QMenu>(&window, "PopupMenu1")->actions();
     ASSERT_EQ(actions.size(), std::size(expected));
@@ -134,6 +136,22 @@ TEST_F(TuneTest, ContextMenuEntriesInOrder) {
     EXPECT_EQ(child<QLabel>(&window, "Label1")->palette().color(QPalette::WindowText),
               QColor(0xFF, 0, 0));
     EXPECT_EQ(child<QLabel>(&window, "Label2")->text(), "1 second average");
+    // Every name shows whole, inside the box, whatever font the desktop gives.
+    for (int k = 1; k <= 10; ++k) {
+        auto* label = child<QLabel>(&window, qPrintable(QString("Label%1").arg(k)));
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+        EXPECT_TRUE(legend->rect().contains(label->geometry()));
+    }
+    // So does every status panel's text.
+    auto* status = child<TuneStatusBar>(&window, "StatusBar1");
+    for (int k = 0; k < 5; ++k) {
+        const TuneStatusBar::Panel& panel = status->panels()[static_cast<size_t>(k)];
+        SCOPED_TRACE(panel.text.toStdString());
+        EXPECT_LE(QFontMetrics(status->textFont(k)).horizontalAdvance(panel.text),
+                  TuneStatusBar::textWidth(panel.width));
+        EXPECT_GE(status->textFont(k).pointSizeF(), status->font().pointSizeF() * 0.8);
+    }
 }
 
 TEST_F(TuneTest, OpensQuotedNameWithoutExtension) {
@@ -461,6 +479,25 @@ TEST_F(TuneTest, SavesGraphAndValuesThroughTheOutputDialog) {
               QStringList());
 }
 
+TEST_F(TuneTest, PictureSizePromptShowsItsLabelWhole) {
+    Ttunef* window = open(writeFile("clip.qrv", 20));
+    QString label, shown;
+    DialogLayer::setInspector([&](QDialog* dialog) {
+        if (auto* prompt = dialog->findChild<QLabel*>("strlabel")) {
+            shown = prompt->text();
+            dialog->reject();
+        }
+        return 0;
+    });
+    DialogLayer::queueAnswer(
+        DialogAnswer::OutputFile(QString::fromStdString(plat::ProgramPath(dir.file("a.png")))));
+    trigger(window, "SaveGraphAs1");
+    ASSERT_EQ(DialogLayer::shown().size(), 2u);
+    label = DialogLayer::shown()[1].message;
+    EXPECT_EQ(label, "Picture size (width x height):");
+    EXPECT_EQ(shown, label);
+}
+
 TEST_F(TuneTest, SaveGraphAndValuesRefusals) {
     Ttunef* window = open(writeFile("clip.qrv", 20));
     const QString missingDir =
@@ -562,7 +599,9 @@ TEST_F(TuneTest, ResizeKeepsPixelsPerFrameAndLaysOut) {
     auto* panel = child<QWidget>(window, "Panel1");
     EXPECT_EQ(panel->width(), 1000 - 17);
     EXPECT_EQ(panel->geometry().bottom() + 1, scroll->y() - 11);
-    EXPECT_EQ(child<QWidget>(window, "legend")->x(), 1000 - 116 - 26);
+    auto* legend = child<QWidget>(window, "legend");
+    EXPECT_GE(legend->width(), 116);
+    EXPECT_EQ(legend->x(), 1000 - legend->width() - 26);
     window->resize(250, 344);
     EXPECT_EQ(VisibleFrames, 7);
 }
@@ -599,6 +638,33 @@ TEST_F(TuneTest, WindowClosedWhileItsLoadErrorIsShownGoesOnce) {
     EXPECT_TRUE(goneDuringTheBox);
     EXPECT_EQ(AnalysisWindow, nullptr);
     ASSERT_EQ(DialogLayer::shown().size(), 1u);
+}
+
+// A reference line at the top of the value axis (the usual case: the scale's top is the highest
+// line shown) or at its bottom is drawn inside the plot, not under its frame.
+TEST(TxyGraphTest, ReferenceLinesShowAtEveryLevelOfTheAxis) {
+    TxyGraph graph;
+    graph.resize(400, 300);
+    graph.XAxis = {1, 10, 1, "Frames"};
+    graph.YAxis = {0, 240000, 40000, "Bytes"};
+    const QColor blue(0, 0, 0xFF);
+    for (const double level : {240000.0, 120000.0, 0.0}) {
+        SCOPED_TRACE(level);
+        graph.removeAllMarks();
+        graph.addHorizontalMark(1, level, blue, QString());
+        const QImage image = graph.picture();
+        const QRect plot = graph.plotArea();
+        int row = -1;
+        for (int y = plot.top(); y <= plot.bottom() + 1 && row < 0; ++y)
+            if (image.pixelColor(plot.center().x(), y) == blue) row = y;
+        ASSERT_GE(row, 0) << "no line drawn";
+        EXPECT_GT(row, plot.top());
+        EXPECT_LE(row, plot.bottom());
+        int across = 0;
+        for (int x = plot.left() + 1; x <= plot.right(); ++x)
+            across += image.pixelColor(x, row) == blue;
+        EXPECT_EQ(across, plot.width() - 1) << "the line runs from frame to frame";
+    }
 }
 
 TEST(TxyGraphTest, SeriesLookupAndDenseDrawing) {

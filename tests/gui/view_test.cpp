@@ -7,6 +7,7 @@
 #include "shell/helpbook.h"
 #include "support/pcxwriter.h"
 #include "support/testsupport.h"
+#include "support/tgawriter.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -294,6 +295,86 @@ TEST(ViewLoad, DepthRules) {
                                               {15, 24}, {16, 24}, {23, 24}, {24, 24}, {32, 32}};
     for (const auto& [bits, depth] : normalised)
         EXPECT_EQ(NormaliseDepth(bits), depth) << bits;
+}
+
+TEST(ViewLoad, EveryTgaKindWithExactColours) {
+    const DisplayBits trueColour(24);
+    // Colours whose 5-bit forms are exact, so that every kind can show the same picture.
+    std::vector<uint32_t> map;
+    for (uint32_t i = 0; i < 32; ++i)
+        map.push_back(0xFF000000u | (i * 8) << 16 | ((31 - i) * 8) << 8 | (i * 5 % 32) * 8);
+    const auto five = [](uint32_t c) {
+        uint32_t shown = 0;
+        for (int shift : {16, 8, 0}) {
+            const uint32_t v = (c >> shift) & 0xFF;
+            shown |= (v | v >> 5) << shift; // five bits spread over the full range
+        }
+        return shown;
+    };
+    struct Case {
+        int type, bits, mapBits, depth;
+        bool fromTop;
+    };
+    const Case cases[] = {
+        {1, 8, 24, 8, false},   {9, 8, 16, 8, true},   {1, 16, 32, 24, false},
+        {2, 15, 0, 24, false},  {2, 16, 0, 24, true},  {10, 16, 0, 24, false},
+        {2, 24, 0, 24, false},  {10, 24, 0, 24, true}, {2, 32, 0, 32, false},
+        {10, 32, 0, 32, true},  {3, 8, 0, 8, false},   {11, 8, 0, 8, true},
+        {11, 16, 0, 24, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << ", " << c.bits << " bits");
+        const bool mapped = c.type == 1 || c.type == 9;
+        const bool grey = c.type == 3 || c.type == 11;
+        std::vector<uint32_t> pixels;
+        std::vector<QRgb> want;
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < 21; ++x) {
+                const uint32_t i = static_cast<uint32_t>(x / 3 + y * 2) % 32;
+                // Alpha and the attribute bit vary; they never make a pixel transparent.
+                const uint32_t alpha = (x % 2 ? 0u : 0x80u) << 24;
+                pixels.push_back(mapped ? 7 + i
+                                 : grey ? i * 8 | 0x5500
+                                        : alpha | (map[i] & 0xFFFFFF));
+                const uint32_t colour = grey ? i * 8 * 0x010101u : map[i] & 0xFFFFFF;
+                want.push_back(
+                    0xFF000000u |
+                    ((mapped ? c.mapBits : c.bits) <= 16 && !grey ? five(colour) : colour));
+            }
+        testsupport::TgaLayout layout{21, 9, c.type, c.bits};
+        layout.fromTop = c.fromTop;
+        layout.mapFirst = 7;
+        layout.mapBits = c.mapBits;
+        const std::string file = testsupport::WriteTga(layout, pixels, map);
+        const std::optional<LoadedPicture> loaded = LoadPicture(Bytes(file));
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->format, PictureFormat::Tga);
+        EXPECT_EQ(loaded->depth, c.depth);
+        EXPECT_EQ(loaded->image.format() == QImage::Format_Indexed8, c.depth == 8);
+        ASSERT_EQ(loaded->image.size(), QSize(21, 9));
+        std::vector<QRgb> got;
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < 21; ++x)
+                got.push_back(loaded->image.pixel(x, y));
+        EXPECT_EQ(got, want);
+    }
+}
+
+TEST(ViewLoad, OtherFilesLeaveNoReaderMessages) {
+    static QStringList messages;
+    messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { messages << text; });
+    const QByteArray files[] = {
+        QByteArray("This is a letter, not a picture.\r\nIt has a few lines.\r\n"),
+        Pcx(30, 20, 8, 1),
+        QByteArray(300, '\0'),
+        QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16) + QByteArray(200, '\x11'),
+    };
+    for (const QByteArray& bytes : files)
+        LoadPicture(bytes);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(ViewLoad, DeepPictureIsReducedOnlyForDisplaysOfFewColours) {

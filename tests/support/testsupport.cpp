@@ -115,4 +115,10 @@ ProcessRun RunProcess(const std::string& program, const std::vector<std::string>
     return run;
 }
 
+bool makeMedia(const std::string& inputs, const std::string& hostOut) {
+    const std::string command =
+        "ffmpeg -nostdin -hide_banner -loglevel error -y " + inputs + " '" + hostOut + "'";
+    return std::system(command.c_str()) == 0;
+}
+
 } // namespace testsupport

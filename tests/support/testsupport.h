@@ -52,6 +52,11 @@ struct ProcessRun {
 ProcessRun RunProcess(const std::string& program, const std::vector<std::string>& args,
                       const std::string& cwd, const std::vector<std::string>& env);
 
+// Makes a test medium with the ffmpeg command: `inputs` are its arguments before the output (for
+// example "-f lavfi -i testsrc2=size=64x48:rate=10:duration=0.3"), `hostOut` the file it writes.
+// False when ffmpeg failed.
+bool makeMedia(const std::string& inputs, const std::string& hostOut);
+
 // Where the built executables (quarver and the tool stand-ins) lie.
 std::string binDir();
 

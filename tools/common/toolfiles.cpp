@@ -1,10 +1,12 @@
 #include "tools/common/toolfiles.h"
 
+#include "media/writers.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,17 +19,6 @@ namespace {
 std::string Reason() {
     std::string text = plat::LastErrorText();
     return text.empty() ? std::string("unknown reason") : text;
-}
-
-bool WriteAll(int fd, const std::string& content) {
-    size_t done = 0;
-    while (done < content.size()) {
-        ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 bool IsReadOnly(const std::string& name) {
@@ -57,49 +48,14 @@ std::optional<std::string> ReadInput(const std::string& name, std::string& error
 
 bool WriteOutput(const std::string& name, const std::string& content, bool overwrite,
                  std::string& error) {
-    std::string host = plat::HostPath(name);
-    if (name.empty() || host.empty()) {
-        error = "Error, cannot write " + (name.empty() ? std::string("an unnamed file") : name) +
-                ": no such drive.";
-        return false;
-    }
-    if (plat::DirectoryExists(name)) {
-        error = "Error, cannot write " + name + ": it is a directory.";
-        return false;
-    }
-    if (plat::FileExists(name)) {
-        if (!overwrite) {
-            error =
-                "Error, " + name + " already exists and was left alone (use /O to overwrite it).";
-            return false;
-        }
-        if (IsReadOnly(name)) {
-            error = "Error, cannot overwrite " + name + ": the file is read-only.";
-            return false;
-        }
-    }
-    std::string dir = host.substr(0, host.find_last_of('/') + 1);
-    std::string temp = (dir.empty() ? std::string("./") : dir) + ".quarver-out-XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
+    if (!media::CheckTarget(name, overwrite, error)) return false;
+    media::PendingFile file;
+    if (!file.Create(name, error)) return false;
+    if (std::fwrite(content.data(), 1, content.size(), file.Stream()) != content.size()) {
         error = "Error, cannot write " + name + ": " + std::strerror(errno) + ".";
         return false;
     }
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    bool ok = WriteAll(fd, content) && ::fsync(fd) == 0;
-    int savedErrno = errno;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(temp.c_str(), host.c_str()) != 0) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        error = "Error, cannot write " + name + ": " + std::strerror(savedErrno) + ".";
-    }
-    return ok;
+    return file.Commit(error);
 }
 
 bool PatchFile(const std::string& name, uint64_t offset, const std::string& bytes,

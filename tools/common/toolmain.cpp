@@ -117,6 +117,19 @@ std::string Trim(const std::string& text) {
     return text.substr(b, e - b);
 }
 
+std::optional<long long> NumberSwitch(const ToolArgs& args, char letter, long long low,
+                                      long long high, long long fallback, std::string& error) {
+    std::optional<std::string> text = args.Value(letter);
+    if (!text || Trim(*text).empty()) return fallback;
+    std::optional<long long> v = ParseInteger(*text);
+    if (!v || *v < low || *v > high) {
+        error = std::string("Error, /") + letter + *text + " is out of range (" +
+                std::to_string(low) + " to " + std::to_string(high) + ").";
+        return std::nullopt;
+    }
+    return v;
+}
+
 int RunTool(const ToolInfo& info, int argc, char** argv,
             const std::function<Outcome(const ToolArgs&)>& job) {
     std::vector<std::string> raw(argv + 1, argv + argc);

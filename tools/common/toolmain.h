@@ -62,5 +62,9 @@ std::string ReportText(const std::vector<std::string>& lines);
 std::string Thousands(uint64_t value);
 std::optional<long long> ParseInteger(const std::string& text); // whole text, optional sign
 std::string Trim(const std::string& text);
+// The whole-number value of a switch within low..high; `fallback` when the switch is absent or
+// empty; nothing with `error` ("Error, /B99 is out of range (0 to 16).") when it is no such number.
+std::optional<long long> NumberSwitch(const ToolArgs& args, char letter, long long low,
+                                      long long high, long long fallback, std::string& error);
 
 } // namespace qv::tools
