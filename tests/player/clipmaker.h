@@ -23,8 +23,8 @@ struct ClipSpec {
     bool ring = false;
     bool noise = false;   // random pictures that do not compress (large files)
     int noiseEvery = 0;   // only every n-th frame random (n, 2n, ...)
-    std::string attached; // a block behind the last frame (an older mixer's track)
-    int attachedTrack = 0;
+    std::string attached; // a block behind the last frame (an older mixer's sound)
+    int track = 0;        // the sound's track (header offset 32); 0 leaves it unset
 };
 
 inline uint8_t FrameIndex(int frame) {
@@ -43,6 +43,7 @@ inline bool MakeClip(const std::string& host, const ClipSpec& spec, std::string&
     header.height = spec.height;
     header.rateField = spec.rateField;
     header.flags = spec.ring ? qrv::kFlagRing : 0;
+    header.attachedTrack = spec.track;
     if (spec.soundRate > 0) {
         header.soundRate = uint32_t(spec.soundRate);
         header.soundChannels = uint8_t(spec.channels);
@@ -92,8 +93,8 @@ inline bool MakeClip(const std::string& host, const ClipSpec& spec, std::string&
     std::fstream file(host, std::ios::in | std::ios::out | std::ios::binary);
     file.seekp(0, std::ios::end);
     file.write(spec.attached.data(), std::streamsize(spec.attached.size()));
-    uint32_t fields[2] = {uint32_t(spec.attached.size()), uint32_t(spec.attachedTrack)};
-    for (int k = 0; k < 2; ++k) {
+    uint32_t fields[1] = {uint32_t(spec.attached.size())};
+    for (int k = 0; k < 1; ++k) {
         char le[4] = {char(fields[k]), char(fields[k] >> 8), char(fields[k] >> 16),
                       char(fields[k] >> 24)};
         file.seekp(28 + 4 * k);

@@ -169,24 +169,28 @@ TEST_F(PlaybackTest, ASimulatedDriveMakesTheFileWaitForItsBytes) {
 }
 
 TEST_F(PlaybackTest, TheTrackMaskChoosesTheSound) {
-    ClipSpec spec;
-    spec.frames = 4;
-    spec.soundRate = 11025;
-    // An older mixer's track 2: raw unsigned bytes at 11025 a second, 64 above the middle.
-    spec.attached = std::string(4410, char(192));
-    spec.attachedTrack = 2;
+    // A file carries one track, numbered in its header: its sound inside the frames, and the
+    // block an older mixer put behind them (raw unsigned bytes at 11025 a second, 64 above the
+    // middle) on the same track.
     struct Case {
+        int track;
+        bool inside, behind;
         const char* switches;
         std::vector<int> tracks;
-        int16_t firstSample; // frame 1's value inside + 16384 from the attached track
+        int16_t firstSample; // frame 1's value inside (1000), 16384 from the block behind
     } cases[] = {
-        {"", {1, 2}, 1000 + 16384},
-        {"/T1", {1}, 1000},
-        {"/T2", {2}, 16384},
-        {"/T124", {}, 0}, // neither bit 0 nor bit 1
+        {0, true, false, "", {1}, 1000},        {0, true, false, "/T126", {}, 0},
+        {3, true, false, "/T4", {3}, 1000},     {3, true, false, "/T123", {}, 0},
+        {2, false, true, "/T2", {2}, 16384},    {2, false, true, "/T1", {}, 0},
+        {2, true, true, "", {2}, 1000 + 16384},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.switches);
+        SCOPED_TRACE(std::to_string(c.track) + " " + c.switches);
+        ClipSpec spec;
+        spec.frames = 4;
+        spec.soundRate = c.inside ? 11025 : 0;
+        spec.attached = c.behind ? std::string(4410, char(192)) : "";
+        spec.track = c.track;
         screen.sound.clear();
         play::Result r = Run(spec, c.switches);
         EXPECT_EQ(r.tracks, c.tracks);
@@ -198,9 +202,12 @@ TEST_F(PlaybackTest, TheTrackMaskChoosesTheSound) {
         ASSERT_EQ(screen.sound.size(), 4410u); // four frames of a tenth of a second
         EXPECT_EQ(screen.sound.front(), c.firstSample);
         // Frame 4's sound inside the frames holds 1003.
-        EXPECT_EQ(screen.sound.back() - screen.sound.front(), c.tracks.front() == 1 ? 3 : 0);
+        EXPECT_EQ(screen.sound.back() - screen.sound.front(), c.inside ? 3 : 0);
     }
 
+    ClipSpec spec;
+    spec.frames = 4;
+    spec.soundRate = 11025;
     // At twice the frame rate the sound plays twice as fast, to stay with the pictures.
     Run(spec, "/F20/T1");
     EXPECT_EQ(screen.soundRate, 22050);

@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "tools/common/qrvsound.h"
 
 #include <cstring>
 #include <fstream>
@@ -132,14 +133,16 @@ bool Movie::OpenBytes(std::string bytes, std::string& why) {
 
 void Movie::ReadAttached(std::span<const uint8_t> block) {
     attached_ = Track{};
-    // Older mixers number their tracks 1 to 7; anything else is taken as track 2, beside the
-    // sound inside the frames.
-    int number =
-        header_.attachedTrack >= 1 && header_.attachedTrack <= 7 ? header_.attachedTrack : 2;
+    // A file carries one sound track, numbered in its header; an older mixer's block behind the
+    // frames is that track too.
     if (DecodeTrack(block, attached_))
-        attached_.number = number;
+        attached_.number = SoundTrack(header_);
     else
         attached_ = Track{};
+}
+
+int Movie::SoundTrackNumber() const {
+    return SoundTrack(header_);
 }
 
 bool Movie::ReadFrame(int32_t index, std::vector<uint8_t>& record, std::string& why) {

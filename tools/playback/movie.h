@@ -33,8 +33,10 @@ public:
     uint64_t FileSize() const { return fileSize_; }
     bool ReadFrame(int32_t index, std::vector<uint8_t>& record, std::string& why);
 
-    // Sound track 1 is the sound inside the frames; an attached block is the track its header
-    // names. Empty when there is none.
+    // The track the file's sound is on (header offset 32, 1 when unset), as the mixer writes it.
+    int SoundTrackNumber() const;
+    // A block an older mixer attached behind the last frame, on the file's track. Empty when
+    // there is none.
     const Track& Attached() const { return attached_; }
 
 private:

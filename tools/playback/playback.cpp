@@ -217,10 +217,13 @@ Result Play(Movie& movie, const std::string& name, const Options& o, Screen& scr
         if (!note.empty()) r.notes.push_back(note);
     }
 
-    // The sound: track 1 inside the frames, an attached track beside it, as /T chooses.
+    // The sound: the file's one track, inside the frames and (from older mixers) behind them,
+    // played when /T has its bit.
     const Track& attached = movie.Attached();
-    bool inside = h.HasSound() && (o.trackMask & 1);
-    bool beside = attached.number > 0 && (o.trackMask & (1 << (attached.number - 1)));
+    const int track = movie.SoundTrackNumber();
+    const bool chosen = o.trackMask & (1 << (track - 1));
+    bool inside = h.HasSound() && chosen;
+    bool beside = attached.number > 0 && chosen;
     int rate = inside ? int(h.soundRate) : attached.rate;
     int channels = inside ? int(h.soundChannels) : attached.channels;
     bool sound = inside || beside;
@@ -243,9 +246,7 @@ Result Play(Movie& movie, const std::string& name, const Options& o, Screen& scr
         if (!note.empty()) r.notes.push_back(note);
     }
     if (sound) {
-        if (inside) r.tracks.push_back(1);
-        if (beside && !(inside && attached.number == 1)) r.tracks.push_back(attached.number);
-        std::sort(r.tracks.begin(), r.tracks.end());
+        r.tracks.push_back(track);
     } else if (!h.HasSound() && !attached.number && o.soundOnly) {
         r.notes.push_back(name + " has no sound to play.");
     }
