@@ -1,6 +1,7 @@
 #include "topwinfixture.h"
 
 #include "analysis/qrvfixture.h"
+#include "player/clipmaker.h"
 #include "dialogs/self.h"
 #include "engine/filemanager.h"
 #include "engine/picker.h"
@@ -526,6 +527,11 @@ TEST_F(MakerTest, ListStartsThePlayerDirectly) {
 // The whole road: the maker runs the compile tool, and the program it makes plays the video it
 // holds with the switches it was made with.
 TEST_F(MakerTest, MadeProgramPlaysWhatItHolds) {
+    // A clip the player can decode, in place of the frame-table fixture.
+    playertest::ClipSpec spec;
+    spec.frames = 3;
+    std::string error;
+    ASSERT_TRUE(playertest::MakeClip(work_.file("a.qrv"), spec, error)) << error;
     box("playloop")->click();
     field("playloopnum")->SetText(QStringLiteral("2"));
     withMaker([&](qv::Tselff& maker) {
@@ -535,12 +541,16 @@ TEST_F(MakerTest, MadeProgramPlaysWhatItHolds) {
     });
     ASSERT_TRUE(testsupport::exists(work_.file("a.exe"))) << historyText();
     QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("SDL_VIDEODRIVER"), QStringLiteral("dummy"));
+    env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+    program.setProcessEnvironment(env);
     program.start(QString::fromStdString(work_.file("a.exe")), {});
     ASSERT_TRUE(program.waitForFinished(30000));
     const std::string played = program.readAllStandardOutput().toStdString();
     EXPECT_EQ(program.exitCode(), 0) << played;
-    EXPECT_NE(played.find("played a.qrv (attached), 3 frames"), std::string::npos) << played;
-    EXPECT_NE(played.find(", 2 times."), std::string::npos) << played;
+    // Twice through its three frames, as the switches it was made with say.
+    EXPECT_NE(played.find("played a.qrv (attached), 6 frames in "), std::string::npos) << played;
 }
 
 } // namespace

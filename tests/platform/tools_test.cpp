@@ -23,51 +23,14 @@ using testsupport::TempDir;
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string output; // what the tool printed: its report when it has no "/#"
-};
+using ToolRun = testsupport::ProcessRun; // output: the report when the tool has no "/#"
 
 // Runs a program in `cwd` with QUARVER_TOOL_LOG pointing at `log`. `path` replaces PATH when given.
 ToolRun RunProgram(const std::string& program, const std::vector<std::string>& args,
                    const std::string& cwd, const std::string& log, const std::string& path = {}) {
-    std::vector<std::string> argvText{program};
-    argvText.insert(argvText.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argvText)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::string logVar = "QUARVER_TOOL_LOG=" + log;
-    std::vector<std::string> envText{logVar, "HOME=" + cwd,
-                                     "PATH=" + (path.empty() ? "/usr/bin:/bin" : path)};
-    std::vector<char*> envp;
-    for (std::string& e : envText)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        dup2(fds[1], 2);
-        close(fds[0]);
-        close(fds[1]);
-        if (chdir(cwd.c_str()) != 0) _exit(126);
-        execve(program.c_str(), argv.data(), envp.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    ToolRun run;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
-        run.output.append(buffer, size_t(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return testsupport::RunProcess(program, args, cwd,
+                                   {"QUARVER_TOOL_LOG=" + log, "HOME=" + cwd,
+                                    "PATH=" + (path.empty() ? "/usr/bin:/bin" : path)});
 }
 
 ToolRun RunTool(const std::string& name, const std::vector<std::string>& args,
@@ -366,36 +329,8 @@ TEST_F(ToolsTest, PlayersAndHelpersReportWhatTheyDid) {
     ASSERT_TRUE(testsupport::makeMedia("-f lavfi -i testsrc2=size=64x48:rate=10 -frames:v 2",
                                        dir.file("clip.avi")));
     ASSERT_EQ(run("QuarvC", {"clip.avi", "/F12.5"}).exitCode, 0);
-    ToolRun play = run("QuarvPW6", {"clip.qrv", "/L3"});
-    EXPECT_EQ(play.exitCode, 0);
-    EXPECT_NE(play.output.find("QuarvPW6: played clip.qrv, 2 frames at 12.5 frames per second, 3 "
-                               "times"),
-              std::string::npos)
-        << play.output;
-
-    dir.write("show.qs", "; opening\r\nplay clip.qrv\r\n\r\nwait 10\r\n");
-    ToolRun script = run("QuarvScW", {"show.qs"});
-    EXPECT_EQ(script.exitCode, 0);
-    EXPECT_NE(script.output.find("2 commands"), std::string::npos) << script.output;
-
-    // The maker gets the player with ".exe", as the program names it; the result starts with the
-    // player's own bytes, can be run, and ends with the marker a player looks for.
-    std::string player = plat::ProgramPath(testsupport::binDir() + "/QuarvPlW") + ".exe";
-    ToolRun compile = run("QrvCompi", {player, "show.exe", "/L/F10", "clip.qrv"});
-    ASSERT_EQ(compile.exitCode, 0) << compile.output;
-    std::string made = read("show.exe");
-    std::string playerBytes = testsupport::readFile(testsupport::binDir() + "/QuarvPlW");
-    EXPECT_EQ(made.substr(0, playerBytes.size()), playerBytes);
-    EXPECT_NE(made.find(std::string("QRVARGS/L/F10\0", 14)), std::string::npos);
-    EXPECT_EQ(made.substr(made.size() - 16, 8), "QRVSELF1");
-    EXPECT_EQ(access(dir.file("show.exe").c_str(), X_OK), 0);
-    // Run on its own, it plays what is attached, with the attached switches.
-    ToolRun self = RunProgram(dir.file("show.exe"), {}, dir.path(), log);
-    EXPECT_EQ(self.exitCode, 0) << self.output;
-    EXPECT_NE(self.output.find("played clip.qrv (attached), 2 frames at 10 frames per second, "
-                               "looping until stopped"),
-              std::string::npos)
-        << self.output;
+    // The players, the maker of self-running programs and the script runner have tests of their
+    // own (tests/player), which play files made by the codec.
 
     ToolRun info = run("RodUDU", {});
     EXPECT_EQ(info.exitCode, 0);

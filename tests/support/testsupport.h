@@ -2,6 +2,7 @@
 // Helpers every test suite shares: a temporary directory tree and small file utilities.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -41,6 +42,15 @@ private:
 
 std::string readFile(const std::string& hostPath);
 bool exists(const std::string& hostPath);
+
+// A program run to its end in `cwd` with exactly the environment `env` ("NAME=value" entries);
+// `output` holds what it wrote to its standard output and standard error.
+struct ProcessRun {
+    int exitCode = -1; // -1 when it did not end normally
+    std::string output;
+};
+ProcessRun RunProcess(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& cwd, const std::vector<std::string>& env);
 
 // Makes a test medium with the ffmpeg command: `inputs` are its arguments before the output (for
 // example "-f lavfi -i testsrc2=size=64x48:rate=10:duration=0.3"), `hostOut` the file it writes.
