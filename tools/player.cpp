@@ -5,6 +5,10 @@
 #include "tools/playback/playback.h"
 #include "tools/playback/sdlscreen.h"
 
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -57,11 +61,44 @@ Outcome Play(const ToolArgs& args) {
     return Finish(name, options, movie);
 }
 
+// The program's "List" button starts the player with "/?" and no report window: on a desktop the
+// usage then goes into a message box, since nobody reads the player's standard output.
+void ShowUsageBox(const std::string& text) {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0))
+        return;
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return;
+    // The box is as wide as its longest line: long lines are folded at blanks.
+    constexpr size_t kWidth = 96;
+    std::string shown, line;
+    auto flush = [&] {
+        while (line.size() > kWidth) {
+            size_t cut = line.rfind(' ', kWidth);
+            if (cut == std::string::npos || cut < 8) cut = kWidth;
+            shown += line.substr(0, cut) + "\n";
+            line = "      " + line.substr(line[cut] == ' ' ? cut + 1 : cut);
+        }
+        shown += line + "\n";
+        line.clear();
+    };
+    for (char c : text) {
+        if (c == '\r') continue;
+        if (c == '\n')
+            flush();
+        else
+            line += c;
+    }
+    flush();
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, QV_TOOL_NAME " switches", shown.c_str(),
+                             nullptr);
+}
+
 } // namespace
 } // namespace qv::tools
 
 int main(int argc, char** argv) {
     using namespace qv::tools;
     ToolInfo info{QV_TOOL_NAME, play::UsageLines(QV_TOOL_NAME)};
+    SetUsageWindow(ShowUsageBox);
     return RunTool(info, argc, argv, Play);
 }

@@ -130,6 +130,17 @@ std::optional<long long> NumberSwitch(const ToolArgs& args, char letter, long lo
     return v;
 }
 
+namespace {
+std::function<void(const std::string&)>& UsageWindow() {
+    static std::function<void(const std::string&)> show;
+    return show;
+}
+} // namespace
+
+void SetUsageWindow(std::function<void(const std::string& text)> show) {
+    UsageWindow() = std::move(show);
+}
+
 int RunTool(const ToolInfo& info, int argc, char** argv,
             const std::function<Outcome(const ToolArgs&)>& job) {
     std::vector<std::string> raw(argv + 1, argv + argc);
@@ -139,6 +150,8 @@ int RunTool(const ToolInfo& info, int argc, char** argv,
     Outcome outcome;
     if (args.Has('?')) {
         outcome = Succeeded(info.usage);
+        if (!args.handle && UsageWindow() && !isatty(STDOUT_FILENO))
+            UsageWindow()(ReportText(outcome.lines));
     } else {
         try {
             outcome = job(args);

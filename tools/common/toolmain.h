@@ -44,6 +44,11 @@ struct ToolInfo {
     std::vector<std::string> usage; // the report for "/?"
 };
 
+// Where a tool started from the desktop without "/#" shows its usage when standard output goes
+// nowhere a user reads (the program's "List" button starts the player so). Without one the usage
+// is printed only.
+void SetUsageWindow(std::function<void(const std::string& text)> show);
+
 // Runs one tool: logs the invocation, answers "/?", runs the job (an exception becomes a failure
 // report) and sends the report to the "/#" window, or prints it when there is none. Returns the
 // process exit code: 0 when the job succeeded.
