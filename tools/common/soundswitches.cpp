@@ -48,6 +48,8 @@ bool ReadSoundSwitches(const ToolArgs& args, const std::string& input, SoundSwit
     sound = SoundSwitches{};
     sound.data = *type == 5;
     sound.bits = static_cast<int>(*bits);
+    sound.rate = static_cast<int>(*rate);
+    sound.channels = static_cast<int>(*channels);
     media::SoundOptions& o = sound.options;
     o.track = *track > 0 ? static_cast<int>(*track - 1) : 0; // /T counts from 1
     o.startMs = *startMs;
@@ -55,8 +57,8 @@ bool ReadSoundSwitches(const ToolArgs& args, const std::string& input, SoundSwit
     if (*type > 0 || LowerExtension(input) == ".raw")
         o.raw = RawLayoutFor(*type > 0 ? *type : 1, *forcedRate, *skip);
     if (!sound.data) {
-        o.rate = static_cast<int>(*rate);
-        o.channels = static_cast<int>(*channels);
+        o.rate = sound.rate;
+        o.channels = sound.channels;
     }
     return true;
 }

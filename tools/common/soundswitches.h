@@ -15,6 +15,10 @@ struct SoundSwitches {
     // /Y5 ("Input file contains non-sound data."): the bytes are carried as they stand, as 8-bit
     // samples at /D, never resampled or mixed down.
     bool data = false;
+    // /R and /C as given (0: the input's own). Taken into `options` except for data, which the
+    // mixer carries as it stands; the sound processor converts data like any 8-bit sound.
+    int rate = 0;
+    int channels = 0;
 };
 
 // False with a report line in `error` when a switch is out of range. A ".raw" input without /Y is
