@@ -50,4 +50,8 @@ std::string ErrorText(int code);
 // FFmpeg logs only real trouble, and not onto the tools' report.
 void Quiet();
 
+// Opens a file (a program path) and reads its stream information; false with a report line that
+// names the file and says why. A name holding "%" is one file, never a numbered pattern.
+bool OpenInputFile(const std::string& name, Format& format, std::string& error);
+
 } // namespace qv::media::ff

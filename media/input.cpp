@@ -647,6 +647,12 @@ private:
 
 } // namespace
 
+namespace ff {
+bool OpenInputFile(const std::string& name, Format& format, std::string& error) {
+    return OpenFormat(name, format, error);
+}
+} // namespace ff
+
 void SetQrvReader(QrvReader reader) {
     QrvReaderSlot() = std::move(reader);
 }

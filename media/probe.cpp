@@ -60,28 +60,9 @@ StreamFacts Facts(const AVStream* s) {
 } // namespace
 
 bool ProbeMedia(const std::string& name, MediaFacts& facts, std::string& error) {
-    ff::Quiet();
-    const std::string host = plat::HostPath(name);
-    if (host.empty()) {
-        error = "Error, cannot find " + name + ".";
-        return false;
-    }
-    AVDictionary* options = nullptr;
-    // A name with "%" or "?" is one file here, never a pattern.
-    av_dict_set(&options, "pattern_type", "none", 0);
-    AVFormatContext* raw = nullptr;
-    int rc = avformat_open_input(&raw, host.c_str(), nullptr, &options);
-    av_dict_free(&options);
-    if (rc < 0) {
-        error = "Error, cannot read " + name + ": " + ff::ErrorText(rc) + ".";
-        return false;
-    }
-    ff::Format format(raw);
-    rc = avformat_find_stream_info(raw, nullptr);
-    if (rc < 0) {
-        error = "Error, cannot read " + name + ": " + ff::ErrorText(rc) + ".";
-        return false;
-    }
+    ff::Format format;
+    if (!ff::OpenInputFile(name, format, error)) return false;
+    const AVFormatContext* raw = format.get();
     facts = MediaFacts{};
     facts.format = raw->iformat->long_name ? raw->iformat->long_name : raw->iformat->name;
     facts.seconds = Seconds(raw->duration, AVRational{1, AV_TIME_BASE});
