@@ -22,8 +22,17 @@ Ran Start(const std::string& program, const std::vector<std::string>& args, cons
     std::vector<std::string> env{"HOME=" + cwd, "PATH=/usr/bin:/bin", "SDL_VIDEODRIVER=" + video,
                                  "SDL_AUDIODRIVER=" + audio};
     // A sanitizer build's children keep the suppressions of the run.
-    for (const char* keep : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
-        if (const char* value = std::getenv(keep)) env.push_back(keep + std::string("=") + value);
+    for (const char* keep : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        const char* value = std::getenv(keep);
+        if (!value) continue;
+        std::string setting = keep + std::string("=") + value;
+        // SDL's offscreen driver loads the system's EGL and graphics drivers and unloads them
+        // again at the end; what they keep can then no longer be told from a leak of ours, since
+        // their frames belong to no module any more.
+        if (video == "offscreen" && std::string(keep) == "ASAN_OPTIONS")
+            setting += ":detect_leaks=0";
+        env.push_back(setting);
+    }
     return testsupport::RunProcess(program, args, cwd, env);
 }
 
