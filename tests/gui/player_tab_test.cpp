@@ -1,12 +1,12 @@
 #include "topwinfixture.h"
 
 #include "analysis/qrvfixture.h"
-#include "player/clipmaker.h"
 #include "dialogs/self.h"
 #include "engine/filemanager.h"
 #include "engine/picker.h"
 #include "engine/player.h"
 #include "engine/textutil.h"
+#include "player/clipmaker.h"
 #include "tabs/Play.h"
 #include "widgets/MaskEdit.h"
 #include "widgets/Notebook.h"
