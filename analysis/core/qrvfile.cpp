@@ -119,6 +119,7 @@ bool LoadRateSeries(const std::string& fileName, bool perSecond, RateSeries& ser
     double averages[kBlockEntries];
     int32_t largest = 0; // the conversion to the unit keeps the order, so track sizes
     int64_t frame = 1;
+    bool countsFull = false; // every entry of counts is the window's length
     while (frame <= count) {
         if (tableUsed == tableRead) {
             tableRead = file.Next(table.data(), table.size());
@@ -128,7 +129,25 @@ bool LoadRateSeries(const std::string& fileName, bool perSecond, RateSeries& ser
         const size_t entries = std::min(kBlockEntries, tableRead - tableUsed);
         const int32_t* block = table.data() + tableUsed;
         tableUsed += entries;
-        for (size_t k = 0; k < entries; ++k) {
+        size_t k0 = 0;
+        if (inWindow == window && frame > 1) {
+            // The usual case, the window full: no first frame, no growing divisor.
+            if (!countsFull) {
+                std::fill(std::begin(counts), std::end(counts), window);
+                countsFull = true;
+            }
+            const size_t ringSize = ring.size();
+            for (; k0 < entries; ++k0) {
+                const int32_t size = block[k0];
+                sizes[k0] = size;
+                largest = std::max(largest, size);
+                sum += int64_t(size) - ring[head];
+                ring[head] = size;
+                head = head + 1 < ringSize ? head + 1 : 0;
+                sums[k0] = static_cast<double>(sum);
+            }
+        }
+        for (size_t k = k0; k < entries; ++k) {
             const int32_t size = block[k];
             sizes[k] = size;
             largest = std::max(largest, size);
