@@ -23,11 +23,11 @@ namespace {
 using namespace qv::tools;
 
 // Clips are made once a run: the large ones take a while to encode.
-std::string Clip(const std::string& name, const playertest::ClipSpec& spec) {
+std::string Clip(const std::string& name, const playertest::ClipShape& shape) {
     std::string host = qvbench::Folder() + "/" + name;
     if (!std::filesystem::exists(host)) {
         std::string error;
-        if (!playertest::MakeClip(host, spec, error)) std::abort();
+        if (!playertest::MakeClip(host, shape, error)) std::abort();
     }
     return host;
 }
@@ -52,13 +52,13 @@ play::Result PlayOnce(const std::string& host, const std::string& switches) {
 // 640 x 480 at 15 frames a second, every picture random: the decoder's heaviest work.
 void BM_PlayAsFastAsPossible(benchmark::State& state) {
     UseDummyDrivers();
-    playertest::ClipSpec spec;
-    spec.width = 640;
-    spec.height = 480;
-    spec.frames = 90;
-    spec.rateField = -6667;
-    spec.noise = true;
-    std::string host = Clip("fast.qrv", spec);
+    playertest::ClipShape shape;
+    shape.width = 640;
+    shape.height = 480;
+    shape.frames = 90;
+    shape.rateField = -6667;
+    shape.noise = true;
+    std::string host = Clip("fast.qrv", shape);
     // The rate from the processor time the player took (its SDL threads too), which a busy
     // machine disturbs less than the clock; the clock's figure beside it.
     double rate = 0, wallRate = 0;
@@ -81,13 +81,13 @@ BENCHMARK(BM_PlayAsFastAsPossible)->Unit(benchmark::kMillisecond)->Iterations(1)
 // A minute of pictures and sound at 15 frames a second, played at its own rate.
 void BM_SoundAndPictureOverAMinute(benchmark::State& state) {
     UseDummyDrivers();
-    playertest::ClipSpec spec;
-    spec.width = 320;
-    spec.height = 240;
-    spec.frames = 900;
-    spec.rateField = -6667;
-    spec.soundRate = 22050;
-    std::string host = Clip("minute.qrv", spec);
+    playertest::ClipShape shape;
+    shape.width = 320;
+    shape.height = 240;
+    shape.frames = 900;
+    shape.rateField = -6667;
+    shape.soundRate = 22050;
+    std::string host = Clip("minute.qrv", shape);
     play::Result r;
     for (auto _ : state)
         r = PlayOnce(host, "/S");
@@ -97,7 +97,7 @@ void BM_SoundAndPictureOverAMinute(benchmark::State& state) {
         double(r.driftTotal) / double(std::max<int64_t>(1, r.driftSamples)) / double(r.frameTime);
     state.counters["dropped"] = double(r.dropped);
     state.counters["time_per_file_time"] =
-        double(r.microseconds) / double(r.frameTime * int64_t(spec.frames));
+        double(r.microseconds) / double(r.frameTime * int64_t(shape.frames));
 }
 BENCHMARK(BM_SoundAndPictureOverAMinute)
     ->Unit(benchmark::kMillisecond)
@@ -109,17 +109,17 @@ BENCHMARK(BM_SoundAndPictureOverAMinute)
 // running time (1 when the frames come at the rate asked), and the frames late or dropped.
 void BM_PlayAtTheFileRate(benchmark::State& state) {
     UseDummyDrivers();
-    playertest::ClipSpec spec;
-    spec.width = 320;
-    spec.height = 240;
-    spec.frames = 150;
-    spec.rateField = -6667;
-    std::string host = Clip("ten.qrv", spec);
+    playertest::ClipShape shape;
+    shape.width = 320;
+    shape.height = 240;
+    shape.frames = 150;
+    shape.rateField = -6667;
+    std::string host = Clip("ten.qrv", shape);
     play::Result r;
     for (auto _ : state)
         r = PlayOnce(host, "/S");
     state.counters["time_per_file_time"] =
-        double(r.microseconds) / double(r.frameTime * int64_t(spec.frames));
+        double(r.microseconds) / double(r.frameTime * int64_t(shape.frames));
     state.counters["late"] = double(r.late);
     state.counters["dropped"] = double(r.dropped);
 }
@@ -148,14 +148,14 @@ long PeakKiB(const std::string& host) {
 
 void BM_MemoryPlayingFromDisk(benchmark::State& state) {
     UseDummyDrivers();
-    playertest::ClipSpec spec;
-    spec.width = 640;
-    spec.height = 480;
-    spec.noise = true;
-    spec.frames = 33; // about 10 MB
-    std::string small = Clip("10mb.qrv", spec);
-    spec.frames = 330; // about 100 MB
-    std::string large = Clip("100mb.qrv", spec);
+    playertest::ClipShape shape;
+    shape.width = 640;
+    shape.height = 480;
+    shape.noise = true;
+    shape.frames = 33; // about 10 MB
+    std::string small = Clip("10mb.qrv", shape);
+    shape.frames = 330; // about 100 MB
+    std::string large = Clip("100mb.qrv", shape);
     long smallKiB = 0, largeKiB = 0;
     for (auto _ : state) {
         smallKiB = PeakKiB(small);

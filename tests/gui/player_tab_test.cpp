@@ -528,10 +528,10 @@ TEST_F(MakerTest, ListStartsThePlayerDirectly) {
 // holds with the switches it was made with.
 TEST_F(MakerTest, MadeProgramPlaysWhatItHolds) {
     // A clip the player can decode, in place of the frame-table fixture.
-    playertest::ClipSpec spec;
-    spec.frames = 3;
+    playertest::ClipShape shape;
+    shape.frames = 3;
     std::string error;
-    ASSERT_TRUE(playertest::MakeClip(work_.file("a.qrv"), spec, error)) << error;
+    ASSERT_TRUE(playertest::MakeClip(work_.file("a.qrv"), shape, error)) << error;
     box("playloop")->click();
     field("playloopnum")->SetText(QStringLiteral("2"));
     withMaker([&](qv::Tselff& maker) {

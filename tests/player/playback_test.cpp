@@ -20,10 +20,10 @@ namespace {
 class PlaybackTest : public ::testing::Test {
 protected:
     // Makes the clip and plays it with the switches (one block, as the tab writes them).
-    play::Result Run(const ClipSpec& spec, const std::string& switches) {
+    play::Result Run(const ClipShape& shape, const std::string& switches) {
         std::string error;
         std::string host = dir.file("clip.qrv");
-        EXPECT_TRUE(MakeClip(host, spec, error)) << error;
+        EXPECT_TRUE(MakeClip(host, shape, error)) << error;
         name = plat::ProgramPath(host);
         options = {};
         EXPECT_TRUE(play::ParseOptions(ParseArgs({switches}), options, error)) << error;
@@ -70,9 +70,9 @@ TEST_F(PlaybackTest, ShowsEveryFrameInOrderAtItsTimeAndLoops) {
         SCOPED_TRACE(c.switches);
         screen.shown.clear();
         screen.clears = 0;
-        ClipSpec spec;
-        spec.ring = c.ring;
-        play::Result r = Run(spec, c.switches);
+        ClipShape shape;
+        shape.ring = c.ring;
+        play::Result r = Run(shape, c.switches);
         EXPECT_TRUE(r.ok) << r.error;
         EXPECT_EQ(screen.shown, c.frames);
         EXPECT_EQ(r.shown, int64_t(c.frames.size()));
@@ -86,9 +86,9 @@ TEST_F(PlaybackTest, ShowsEveryFrameInOrderAtItsTimeAndLoops) {
 }
 
 TEST_F(PlaybackTest, TheSummaryCountsWhatHappened) {
-    ClipSpec spec;
-    spec.frames = 20;
-    play::Result r = Run(spec, "/L2/S/Z/@");
+    ClipShape shape;
+    shape.frames = 20;
+    play::Result r = Run(shape, "/L2/S/Z/@");
     std::vector<std::string> lines = play::ReportLines("QuarvPlW", "clip.qrv", options, r);
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0], "QuarvPlW: played clip.qrv, 40 frames in 4.00 seconds, 10.0 frames per "
@@ -110,11 +110,11 @@ TEST_F(PlaybackTest, TheSummaryCountsWhatHappened) {
 }
 
 TEST_F(PlaybackTest, ASlowScreenDropsFramesUnlessToldNotTo) {
-    ClipSpec spec;
-    spec.frames = 30;
+    ClipShape shape;
+    shape.frames = 30;
     // Each picture takes 2.5 frame times to show.
     screen.showCost = 250000;
-    play::Result r = Run(spec, "");
+    play::Result r = Run(shape, "");
     EXPECT_GT(r.dropped, 0);
     EXPECT_EQ(r.shown + r.dropped, 30);
     EXPECT_EQ(screen.shown.back(), FrameIndex(29)); // the last frame is never dropped
@@ -124,7 +124,7 @@ TEST_F(PlaybackTest, ASlowScreenDropsFramesUnlessToldNotTo) {
     EXPECT_LE(r.microseconds, 3000000 + 2 * 250000);
 
     screen.shown.clear();
-    play::Result all = Run(spec, "/N");
+    play::Result all = Run(shape, "/N");
     EXPECT_EQ(all.dropped, 0);
     EXPECT_EQ(all.shown, 30);
     EXPECT_GT(all.late, 0);
@@ -132,16 +132,16 @@ TEST_F(PlaybackTest, ASlowScreenDropsFramesUnlessToldNotTo) {
 }
 
 TEST_F(PlaybackTest, ASimulatedDriveMakesTheFileWaitForItsBytes) {
-    ClipSpec spec;
-    spec.frames = 20;
-    spec.noise = true; // about 1 KB a frame: 10 KB a second at 10 frames a second
-    play::Result fast = Run(spec, "/M10000000/S");
+    ClipShape shape;
+    shape.frames = 20;
+    shape.noise = true; // about 1 KB a frame: 10 KB a second at 10 frames a second
+    play::Result fast = Run(shape, "/M10000000/S");
     EXPECT_EQ(fast.stalls, 0);
     EXPECT_EQ(fast.microseconds, 2000000);
 
     // A drive of a tenth of the file's rate: every frame waits, and the whole run takes as long
     // as the drive needs for the bytes.
-    play::Result slow = Run(spec, "/M1000/S");
+    play::Result slow = Run(shape, "/M1000/S");
     EXPECT_EQ(slow.shown, 20);
     EXPECT_EQ(slow.dropped, 0);
     EXPECT_GE(slow.stalls, 19);
@@ -153,19 +153,19 @@ TEST_F(PlaybackTest, ASimulatedDriveMakesTheFileWaitForItsBytes) {
         << lines[4];
 
     // Preloaded, the file is read whole before the first frame, and then plays without a stall.
-    play::Result preloaded = Run(spec, "/M1000/P");
+    play::Result preloaded = Run(shape, "/M1000/P");
     EXPECT_EQ(preloaded.stalls, 0);
     EXPECT_GE(preloaded.loadMicroseconds, int64_t(size) * 1000 - 1000);
     EXPECT_EQ(preloaded.microseconds, 2000000);
 
     // Large frames among small ones: the read-ahead carries the drive over them, and filled
     // before the first frame it carries a drive slower than the file.
-    spec.noise = false;
-    spec.noiseEvery = 5;
-    EXPECT_EQ(Run(spec, "/M4000").stalls, 0);
-    EXPECT_GT(Run(spec, "/M4000/E1").stalls, 0);
-    EXPECT_GT(Run(spec, "/M1500").stalls, 0);
-    EXPECT_EQ(Run(spec, "/M1500/E100000/G").stalls, 0);
+    shape.noise = false;
+    shape.noiseEvery = 5;
+    EXPECT_EQ(Run(shape, "/M4000").stalls, 0);
+    EXPECT_GT(Run(shape, "/M4000/E1").stalls, 0);
+    EXPECT_GT(Run(shape, "/M1500").stalls, 0);
+    EXPECT_EQ(Run(shape, "/M1500/E100000/G").stalls, 0);
 }
 
 TEST_F(PlaybackTest, TheTrackMaskChoosesTheSound) {
@@ -186,13 +186,13 @@ TEST_F(PlaybackTest, TheTrackMaskChoosesTheSound) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.track) + " " + c.switches);
-        ClipSpec spec;
-        spec.frames = 4;
-        spec.soundRate = c.inside ? 11025 : 0;
-        spec.attached = c.behind ? std::string(4410, char(192)) : "";
-        spec.track = c.track;
+        ClipShape shape;
+        shape.frames = 4;
+        shape.soundRate = c.inside ? 11025 : 0;
+        shape.attached = c.behind ? std::string(4410, char(192)) : "";
+        shape.track = c.track;
         screen.sound.clear();
-        play::Result r = Run(spec, c.switches);
+        play::Result r = Run(shape, c.switches);
         EXPECT_EQ(r.tracks, c.tracks);
         if (c.tracks.empty()) {
             EXPECT_TRUE(screen.sound.empty());
@@ -205,15 +205,15 @@ TEST_F(PlaybackTest, TheTrackMaskChoosesTheSound) {
         EXPECT_EQ(screen.sound.back() - screen.sound.front(), c.inside ? 3 : 0);
     }
 
-    ClipSpec spec;
-    spec.frames = 4;
-    spec.soundRate = 11025;
+    ClipShape shape;
+    shape.frames = 4;
+    shape.soundRate = 11025;
     // At twice the frame rate the sound plays twice as fast, to stay with the pictures.
-    Run(spec, "/F20/T1");
+    Run(shape, "/F20/T1");
     EXPECT_EQ(screen.soundRate, 22050);
     // As fast as possible there is no time the sound could keep: none is played.
     screen.sound.clear();
-    play::Result fast = Run(spec, "/F");
+    play::Result fast = Run(shape, "/F");
     EXPECT_TRUE(fast.tracks.empty());
     EXPECT_TRUE(screen.sound.empty());
 }
@@ -245,7 +245,7 @@ TEST_F(PlaybackTest, KeysPauseStepAndStopUnlessTakenAway) {
         screen.shown.clear();
         screen.polls = 0;
         screen.keys = c.keys;
-        play::Result r = Run(ClipSpec{}, c.switches);
+        play::Result r = Run(ClipShape{}, c.switches);
         EXPECT_EQ(r.shown, c.shown);
         EXPECT_EQ(r.stopped, c.stopped);
         EXPECT_EQ(r.dropped, 0);
@@ -258,7 +258,7 @@ TEST_F(PlaybackTest, KeysPauseStepAndStopUnlessTakenAway) {
 
 TEST_F(PlaybackTest, WithoutADisplayOrForSoundOnlyTheFilePlaysWithoutPictures) {
     screen.display = false;
-    play::Result r = Run(ClipSpec{}, "/S");
+    play::Result r = Run(ClipShape{}, "/S");
     EXPECT_TRUE(screen.shown.empty());
     EXPECT_EQ(r.shown, 10);
     EXPECT_EQ(r.microseconds, 1000000);
@@ -266,19 +266,19 @@ TEST_F(PlaybackTest, WithoutADisplayOrForSoundOnlyTheFilePlaysWithoutPictures) {
     EXPECT_EQ(r.notes.back(), "No display (fake): the pictures are not shown.");
 
     screen.display = true;
-    ClipSpec spec;
-    spec.soundRate = 8000;
-    play::Result sound = Run(spec, "/O");
+    ClipShape shape;
+    shape.soundRate = 8000;
+    play::Result sound = Run(shape, "/O");
     EXPECT_TRUE(screen.shown.empty());
     EXPECT_EQ(sound.tracks, std::vector<int>{1});
     EXPECT_EQ(screen.sound.size(), 8000u);
 }
 
 TEST_F(PlaybackTest, ADamagedFramePlaysOnAndIsReported) {
-    ClipSpec spec;
+    ClipShape shape;
     std::string error;
     std::string host = dir.file("clip.qrv");
-    ASSERT_TRUE(MakeClip(host, spec, error)) << error;
+    ASSERT_TRUE(MakeClip(host, shape, error)) << error;
     std::string bytes = testsupport::readFile(host);
     // Frame 4's first chunk gets a length that runs past its frame.
     play::Movie probe;

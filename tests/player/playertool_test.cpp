@@ -39,10 +39,10 @@ Ran Start(const std::string& program, const std::vector<std::string>& args, cons
 class PlayerToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        playertest::ClipSpec spec;
-        spec.soundRate = 8000;
+        playertest::ClipShape shape;
+        shape.soundRate = 8000;
         std::string error;
-        ASSERT_TRUE(playertest::MakeClip(dir.file("clip.qrv"), spec, error)) << error;
+        ASSERT_TRUE(playertest::MakeClip(dir.file("clip.qrv"), shape, error)) << error;
     }
     Ran Tool(const std::string& name, const std::vector<std::string>& args,
              const std::string& video = "dummy", const std::string& audio = "dummy") {
@@ -158,7 +158,7 @@ TEST_F(PlayerToolTest, ASelfRunningProgramPlaysWhatItHoldsFromAnyFolder) {
 
 TEST_F(PlayerToolTest, ScriptsPlayTheirFilesInOrderAndStopAtABadLine) {
     std::string error;
-    playertest::ClipSpec other;
+    playertest::ClipShape other;
     other.frames = 3;
     ASSERT_TRUE(playertest::MakeClip(dir.file("other clip.qrv"), other, error)) << error;
     dir.write("show.qs", "; the show\r\n:start\r\nplay clip.qrv /F\r\nwait 0.05\r\n"
