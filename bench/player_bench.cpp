@@ -32,6 +32,16 @@ std::string Clip(const std::string& name, const playertest::ClipShape& shape) {
     return host;
 }
 
+// A clip of w x h at 15 frames a second.
+playertest::ClipShape Shape(int width, int height, int frames) {
+    playertest::ClipShape shape;
+    shape.width = width;
+    shape.height = height;
+    shape.frames = frames;
+    shape.rateField = -6667;
+    return shape;
+}
+
 void UseDummyDrivers() {
     // A benchmark has no display to show on and no loudspeaker to fill.
     setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -52,11 +62,7 @@ play::Result PlayOnce(const std::string& host, const std::string& switches) {
 // 640 x 480 at 15 frames a second, every picture random: the decoder's heaviest work.
 void BM_PlayAsFastAsPossible(benchmark::State& state) {
     UseDummyDrivers();
-    playertest::ClipShape shape;
-    shape.width = 640;
-    shape.height = 480;
-    shape.frames = 90;
-    shape.rateField = -6667;
+    playertest::ClipShape shape = Shape(640, 480, 90);
     shape.noise = true;
     std::string host = Clip("fast.qrv", shape);
     // The rate from the processor time the player took (its SDL threads too), which a busy
@@ -81,11 +87,7 @@ BENCHMARK(BM_PlayAsFastAsPossible)->Unit(benchmark::kMillisecond)->Iterations(1)
 // A minute of pictures and sound at 15 frames a second, played at its own rate.
 void BM_SoundAndPictureOverAMinute(benchmark::State& state) {
     UseDummyDrivers();
-    playertest::ClipShape shape;
-    shape.width = 320;
-    shape.height = 240;
-    shape.frames = 900;
-    shape.rateField = -6667;
+    playertest::ClipShape shape = Shape(320, 240, 900);
     shape.soundRate = 22050;
     std::string host = Clip("minute.qrv", shape);
     play::Result r;
@@ -109,11 +111,7 @@ BENCHMARK(BM_SoundAndPictureOverAMinute)
 // running time (1 when the frames come at the rate asked), and the frames late or dropped.
 void BM_PlayAtTheFileRate(benchmark::State& state) {
     UseDummyDrivers();
-    playertest::ClipShape shape;
-    shape.width = 320;
-    shape.height = 240;
-    shape.frames = 150;
-    shape.rateField = -6667;
+    playertest::ClipShape shape = Shape(320, 240, 150);
     std::string host = Clip("ten.qrv", shape);
     play::Result r;
     for (auto _ : state)
@@ -148,11 +146,8 @@ long PeakKiB(const std::string& host) {
 
 void BM_MemoryPlayingFromDisk(benchmark::State& state) {
     UseDummyDrivers();
-    playertest::ClipShape shape;
-    shape.width = 640;
-    shape.height = 480;
+    playertest::ClipShape shape = Shape(640, 480, 33); // about 10 MB
     shape.noise = true;
-    shape.frames = 33; // about 10 MB
     std::string small = Clip("10mb.qrv", shape);
     shape.frames = 330; // about 100 MB
     std::string large = Clip("100mb.qrv", shape);
