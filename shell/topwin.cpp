@@ -42,8 +42,6 @@ namespace qv {
 
 namespace {
 
-Ttopwin* theMainWindow = nullptr;
-
 struct TabPage {
     const char* sheet;   // objectName of the sheet
     const char* caption; // caption of the sheet and of its form
@@ -94,7 +92,8 @@ template <class T> T* Find(QWidget* parent, const char* name) {
 } // namespace
 
 Ttopwin* MainWindow() {
-    return theMainWindow;
+    // The main window is the one host of the dialogs and widgets.
+    return dynamic_cast<Ttopwin*>(MainHost());
 }
 
 Ttopwin::Ttopwin(const QStringList& parameters, QWidget* parent)
@@ -102,7 +101,6 @@ Ttopwin::Ttopwin(const QStringList& parameters, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       ui_(std::make_unique<GuiUserInterface>(*this)) {
-    theMainWindow = this;
     SetMainHost(this);
     setObjectName(QStringLiteral("Ttopwin"));
     setWindowTitle(QStringLiteral("Quarver for Windows"));
@@ -195,10 +193,7 @@ Ttopwin::~Ttopwin() {
     reportServer_.UnregisterWindow(reportHandle_);
     engine_.SetUserInterface(nullptr);
     if (DialogOwner() == this) SetDialogOwner(nullptr);
-    if (theMainWindow == this) {
-        theMainWindow = nullptr;
-        SetMainHost(nullptr);
-    }
+    if (MainHost() == this) SetMainHost(nullptr);
 }
 
 void Ttopwin::readParameters(const QStringList& parameters, std::string& settingsCandidate) {
