@@ -472,8 +472,7 @@ void Ttunef::switchUnit() {
 
 QString Ttunef::valuesText() const {
     const ChartSeries& frames = graph_->series(2);
-    return FromText8(
-        CopyValuesText(ToText8(fileName_), frames.yValues(), info_.frameTime, ShowPerSecond));
+    return FromText8(CopyValuesText(ToText8(fileName_), frames.rateValues(), info_.frameTime));
 }
 
 QImage Ttunef::windowPicture() {
@@ -578,8 +577,7 @@ bool Ttunef::saveValuesAs() {
     request.owner = this;
     const QString chosen = ChooseOutputFile(request);
     if (chosen.isEmpty()) return false;
-    const std::string csv =
-        ValuesCsvText(graph_->series(2).yValues(), info_.frameTime, ShowPerSecond);
+    const std::string csv = ValuesCsvText(graph_->series(2).rateValues(), info_.frameTime);
     if (!plat::WriteFileReplacing(WithExtension(chosen, ".csv"), csv)) {
         ShowError("Error, could not save file.");
         return false;
@@ -618,8 +616,7 @@ QString Ttunef::frameReadoutText() const {
     const double rounded = std::trunc(at + 0.5);
     if (!std::isfinite(rounded) || rounded == 0 || std::fabs(rounded) > 2e9) return {};
     const auto frame = static_cast<int64_t>(rounded);
-    const FrameReadout r = ReadBack(graph_->series(2).valueAt(static_cast<double>(frame)),
-                                    info_.frameTime, ShowPerSecond);
+    const FrameReadout r = ReadBack(graph_->series(2).rateValues(), frame, info_.frameTime);
     return QString("Frame: %1  Size: %2  Bytes per second: %3")
         .arg(frame)
         .arg(r.size)

@@ -17,9 +17,18 @@ void ChartSeries::clear() {
     firstX_ = 1;
     xs_.clear();
     ys_.clear();
+    rates_ = RateValues();
+    counted_ = false;
 }
 
 void ChartSeries::addPoint(double x, double y) {
+    if (counted_) { // points of their own from now on
+        ys_.resize(rates_.size());
+        for (size_t i = 0; i < ys_.size(); ++i)
+            ys_[i] = rates_[i];
+        rates_ = RateValues();
+        counted_ = false;
+    }
     if (ys_.empty()) {
         firstX_ = x;
     } else if (x < xAt(ys_.size() - 1)) {
@@ -38,20 +47,30 @@ void ChartSeries::setValues(double firstX, std::vector<double> ys) {
     firstX_ = firstX;
     xs_.clear();
     ys_ = std::move(ys);
+    rates_ = RateValues();
+    counted_ = false;
+}
+
+void ChartSeries::setValues(double firstX, RateValues ys) {
+    firstX_ = firstX;
+    xs_.clear();
+    ys_.clear();
+    rates_ = std::move(ys);
+    counted_ = true;
 }
 
 size_t ChartSeries::lowerBound(double x) const {
     if (xs_.empty()) {
         const double offset = std::ceil(x - firstX_);
         if (!(offset > 0)) return 0;
-        return offset >= static_cast<double>(ys_.size()) ? ys_.size() : static_cast<size_t>(offset);
+        return offset >= static_cast<double>(count()) ? count() : static_cast<size_t>(offset);
     }
     return static_cast<size_t>(std::lower_bound(xs_.begin(), xs_.end(), x) - xs_.begin());
 }
 
 double ChartSeries::valueAt(double x) const {
     const size_t i = lowerBound(x);
-    return i < ys_.size() && xAt(i) == x ? ys_[i] : 0;
+    return i < count() && xAt(i) == x ? yAt(i) : 0;
 }
 
 // --- TxyGraph

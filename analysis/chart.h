@@ -7,6 +7,8 @@
 // found by binary search, and when there are more of them than pixel columns each column is drawn
 // as the span between its smallest and largest value, so a series of a million points scrolls as
 // smoothly as one of a hundred.
+#include "analysis/core/qrvfile.h"
+
 #include <QColor>
 #include <QImage>
 #include <QString>
@@ -33,14 +35,17 @@ public:
     void addPoint(double x, double y);
     // All points at once, at x = firstX, firstX + 1, ... (no x values are stored).
     void setValues(double firstX, std::vector<double> ys);
+    // The same for a series of counts, kept as counts (a long one takes half the memory).
+    void setValues(double firstX, RateValues ys);
     // The y of the point at exactly x, 0 when there is none.
     double valueAt(double x) const;
-    size_t count() const { return ys_.size(); }
+    size_t count() const { return counted_ ? rates_.size() : ys_.size(); }
     double xAt(size_t i) const { return xs_.empty() ? firstX_ + static_cast<double>(i) : xs_[i]; }
-    double yAt(size_t i) const { return ys_[i]; }
-    std::span<const double> yValues() const { return ys_; }
-    // True while the points lie at firstX, firstX + 1, ...; yValues()[n - firstX] is then the
-    // point at x = n.
+    double yAt(size_t i) const { return counted_ ? rates_[i] : ys_[i]; }
+    // The counts given to setValues; empty for a series of plain values.
+    const RateValues& rateValues() const { return rates_; }
+    // True while the points lie at firstX, firstX + 1, ...; yAt(n - firstX) is then the point at
+    // x = n.
     bool evenlySpaced() const { return xs_.empty(); }
     double firstX() const { return firstX_; }
     // First index whose x is not below x.
@@ -59,6 +64,8 @@ private:
     double firstX_ = 1;
     std::vector<double> xs_; // empty while evenly spaced
     std::vector<double> ys_;
+    RateValues rates_; // the points instead of ys_ while counted_
+    bool counted_ = false;
 };
 
 struct ChartMark {

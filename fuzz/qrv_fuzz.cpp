@@ -4,6 +4,7 @@
 #include "analysis/core/qrvfile.h"
 #include "fuzzsupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -40,11 +41,22 @@ void CheckSeries(const uint8_t* data, size_t size, bool perSecond) {
                    std::to_string(expected));
     FUZZ_CHECK(series.frameTime != 0 && qv::AverageWindow(series.frameTime) >= 1, detail);
 
+    // Every average against its definition: the window's sum (the first frame entering as
+    // nothing) divided in 64-bit integers by the frames it holds.
+    const auto window = static_cast<size_t>(qv::AverageWindow(series.frameTime));
+    const std::span<const int32_t> sizes = series.frameValues.counts();
+    const std::span<const int32_t> averages = series.averageValues.counts();
     double largest = 0;
-    for (size_t i = 0; i < series.frameValues.size(); ++i) {
+    int64_t sum = 0;
+    for (size_t i = 0; i < sizes.size(); ++i) {
         FUZZ_CHECK(std::isfinite(series.frameValues[i]) && std::isfinite(series.averageValues[i]),
                    detail + " at frame " + std::to_string(i + 1));
         largest = std::max(largest, series.frameValues[i]);
+        sum += i == 0 ? 0 : sizes[i];
+        if (i >= window) sum -= i == window ? 0 : sizes[i - window];
+        const auto held = static_cast<int64_t>(std::min(i + 1, window));
+        FUZZ_CHECK(averages[i] == sum / held,
+                   detail + ": average at frame " + std::to_string(i + 1));
     }
     FUZZ_CHECK(series.maximum == largest, detail + ": maximum");
 
@@ -52,12 +64,11 @@ void CheckSeries(const uint8_t* data, size_t size, bool perSecond) {
         qv::ScaleTop(series.maximum, series.referenceLevels[qv::ref4x], perSecond);
     FUZZ_CHECK(std::isfinite(scale.top) && scale.top >= 0, detail + ": scale");
     for (int64_t frame : {int64_t{0}, int64_t{1}, int64_t{series.frameCount}, int64_t{-1}}) {
-        const double value = qv::ValueOfFrame(series.frameValues, frame);
-        qv::ReadBack(value, series.frameTime, perSecond);
+        const qv::FrameReadout r = qv::ReadBack(series.frameValues, frame, series.frameTime);
+        FUZZ_CHECK(frame >= 1 || (r.size == 0 && r.bytesPerSecond == 0), detail + ": readout");
     }
     // The copied text has one line per frame after its three heading lines.
-    const std::string text =
-        qv::CopyValuesText("clip.qrv", series.frameValues, series.frameTime, perSecond);
+    const std::string text = qv::CopyValuesText("clip.qrv", series.frameValues, series.frameTime);
     size_t lines = 0;
     for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
         ++lines;

@@ -136,9 +136,11 @@ std::string DataRateLine(const std::string& name, const std::vector<int32_t>& si
     // The same running average the analysis window draws, so that the two always agree.
     RateSeries series;
     if (LoadRateSeries(name, true, series) && !series.averageValues.empty()) {
-        auto top = std::max_element(series.averageValues.begin(), series.averageValues.end());
-        line += ", " + Thousands(uint64_t(*top)) + " at most over one second (up to frame " +
-                std::to_string(top - series.averageValues.begin() + 1) + ")";
+        const std::span<const int32_t> averages = series.averageValues.counts();
+        const auto top = std::max_element(averages.begin(), averages.end());
+        line += ", " + Thousands(uint64_t(series.averageValues.ValueOf(*top))) +
+                " at most over one second (up to frame " +
+                std::to_string(top - averages.begin() + 1) + ")";
     }
     return line + "; largest frame " + Thousands(uint64_t(largest)) + " bytes (frame " +
            std::to_string(largestAt) + ").";

@@ -3,8 +3,11 @@
 #include "media/container/qrvfile.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -17,10 +20,9 @@ bool ShowPerSecond = true;
 namespace {
 
 using media::qrv::kTableOffset;
-// The table is read in large blocks (few system calls) and worked through in small ones that stay
-// in the first-level cache.
+// The table is read in blocks that stay in the second-level cache while their averages are
+// worked out.
 constexpr size_t kReadEntries = 65536;
-constexpr size_t kBlockEntries = 512;
 
 // Truncation toward zero that stays defined for values no 64-bit integer holds.
 int64_t IntegerPart(double value) {
@@ -30,28 +32,97 @@ int64_t IntegerPart(double value) {
     return static_cast<int64_t>(value);
 }
 
-// The series of a long file are tens of megabytes written once from front to back. Touching that
-// much fresh memory in 4 KiB pages costs more than reading the file; large pages save nearly all
-// of those faults where the system offers them on request. Only a hint: nothing changes if refused.
-void AdviseLargePages(const void* data, size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr uintptr_t kLarge = uintptr_t{2} << 20;
-    const auto start = reinterpret_cast<uintptr_t>(data);
-    const uintptr_t begin = (start + kLarge - 1) & ~(kLarge - 1);
-    const uintptr_t end = (start + bytes) & ~(kLarge - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
-
 void Reset(RateSeries& series, const std::string& fileName) {
     series = RateSeries{};
     series.fileName = fileName;
 }
 
+// The running average over one block of the table, frames [from, to) as indexes: frame n is at
+// n - 1. `sum` carries the window's sum from block to block, `largest` the largest size so far. The first frame enters the window as
+// nothing; the window is full from index `window` - 1 on, and from then on the frame leaving it is
+// the one `window` places back, already in `sizes`. The sum is 64-bit: a second of large frames
+// overflows 32 bits, and stays below 100000 x 2^31 < 2^53, so it converts to a double exactly.
+void AverageBlock(const int32_t* sizes, size_t from, size_t to, size_t window, int64_t& sum,
+                  int32_t& largest, int32_t* averages) {
+    size_t i = from;
+    for (; i < to && i < window; ++i) { // the window still fills: divide by what it holds
+        largest = std::max(largest, sizes[i]);
+        sum += i == 0 ? 0 : sizes[i];
+        averages[i] = static_cast<int32_t>(sum / static_cast<int64_t>(i + 1));
+    }
+    if (i < to && i == window) { // the first frame leaves, as the nothing it entered as
+        largest = std::max(largest, sizes[i]);
+        sum += sizes[i];
+        averages[i] = static_cast<int32_t>(sum / static_cast<int64_t>(window));
+        ++i;
+    }
+    // The usual case, the window full. sum div window without a division: x = sum / window is at
+    // most 2^31 in size, so sum x (1 / window) is within 2^-21 of it and adding half of 1 / window
+    // (at least 2^-17.6) away from zero lands strictly between x and the next multiple of
+    // 1 / window further out; truncating that gives the integer quotient exactly, also when x is
+    // a whole number. Both roundings (the product and the sum) stay under 2^-20 together.
+    //
+    // Done in small pieces, twice over each: the sums one after another, then the quotients, a
+    // loop without a chain that the compiler runs several at a time. The sums reach doubles
+    // through their bits (exact below 2^51 in size, as they are), which several at a time can do
+    // where a plain conversion cannot.
+    const double inverse = 1.0 / static_cast<double>(window);
+    const double half = 0.5 * inverse;
+    constexpr int64_t kBiasBits = 0x4338000000000000; // 1.5 x 2^52 as a double
+    constexpr double kBias = 6755399441055744.0;
+    constexpr size_t kPiece = 256;
+    int64_t sums[kPiece];
+    while (i < to) {
+        const size_t n = std::min(kPiece, to - i);
+        const int32_t* entering = sizes + i;
+        const int32_t* leaving = sizes + i - window;
+        for (size_t k = 0; k < n; ++k) {
+            sum += int64_t{entering[k]} - leaving[k];
+            sums[k] = sum;
+        }
+        int32_t top = largest;
+        for (size_t k = 0; k < n; ++k)
+            top = std::max(top, entering[k]);
+        largest = top;
+        int32_t* out = averages + i;
+        for (size_t k = 0; k < n; ++k) {
+            const double x = (std::bit_cast<double>(sums[k] + kBiasBits) - kBias) * inverse;
+            out[k] = static_cast<int32_t>(x + std::copysign(half, x));
+        }
+        i += n;
+    }
+}
+
 } // namespace
+
+void* AllocateSeries(size_t bytes) {
+    // Below a few large pages the rounding would cost more than it saves.
+    constexpr size_t kLarge = size_t{2} << 20;
+    void* data = nullptr;
+    if (bytes >= 2 * kLarge) {
+        const size_t rounded = (bytes + kLarge - 1) & ~(kLarge - 1);
+        data = std::aligned_alloc(kLarge, rounded);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        if (data) madvise(data, rounded, MADV_HUGEPAGE); // only a hint: nothing changes if refused
+#endif
+    } else {
+        data = std::malloc(bytes > 0 ? bytes : 1);
+    }
+    if (!data) throw std::bad_alloc();
+    return data;
+}
+
+void FreeSeries(void* data) noexcept {
+    std::free(data);
+}
+
+RateValues::RateValues(SeriesCounts counts, bool perSecond, int64_t frameTime)
+    : counts_(std::move(counts)) {
+    if (perSecond && frameTime > 0) {
+        scale_ = 100000.0;
+        divisor_ = static_cast<double>(frameTime);
+    }
+}
 
 int64_t FrameTime(int32_t rateField) {
     return rateField >= 0 ? int64_t{rateField} * 100 : -int64_t{rateField};
@@ -83,108 +154,37 @@ bool LoadRateSeries(const std::string& fileName, bool perSecond, RateSeries& ser
     }
     if (count <= 0 || !file.CompleteHeader()) return true;
 
-    // A damaged header may claim far more frames than the file holds: reserve for what the file
-    // can hold at most, never for the claim.
-    // When the size is unknown the series simply grow as the table is read.
+    // A damaged header may claim far more frames than the file holds: reserve and read for what
+    // the file can hold at most, never for the claim. When the size is unknown the series simply
+    // grow as the table is read.
+    SeriesCounts sizes, averages;
+    auto entries = static_cast<size_t>(count);
     if (auto size = file.FileSize()) {
-        uint64_t present = *size > kTableOffset ? (*size - kTableOffset) / 4 : 0;
-        size_t expected = static_cast<size_t>(std::min<uint64_t>(uint64_t(count), present));
-        for (std::vector<double>* values : {&series.frameValues, &series.averageValues}) {
-            values->reserve(expected);
-            AdviseLargePages(values->data(), expected * sizeof(double));
-        }
+        const uint64_t present = *size > kTableOffset ? (*size - kTableOffset) / 4 : 0;
+        entries = static_cast<size_t>(std::min<uint64_t>(entries, present));
+        sizes.reserve(entries);
+        averages.reserve(entries);
     }
 
-    // The window is kept as a ring of its entries plus their running sum; head is the next slot
-    // to write, which is the oldest entry once the ring is full. The sum is 64-bit: a second of
-    // large frames overflows 32 bits.
-    const int32_t window = AverageWindow(frameTime);
-    std::vector<int32_t> ring(static_cast<size_t>(window));
-    size_t head = 0;
-    int32_t inWindow = 0;
+    // The sizes are read straight into their series, a block at a time, and each block's
+    // averages are worked out while it is still in the cache.
+    const auto window = static_cast<size_t>(AverageWindow(frameTime));
     int64_t sum = 0;
-    double maximum = 0;
-    const double perSecondFactor = 100000.0;
-
-    // Each block is done in two passes: the window in integers, then the division and the unit
-    // in floating point over the whole block, a loop of fixed length that the compiler runs several
-    // frames at a time.
-    std::vector<int32_t> table(kReadEntries);
-    size_t tableUsed = 0, tableRead = 0;
-    int32_t sizes[kBlockEntries] = {};
-    double sums[kBlockEntries] = {};
-    double counts[kBlockEntries];
-    std::fill(std::begin(counts), std::end(counts), 1.0);
-    double values[kBlockEntries];
-    double averages[kBlockEntries];
-    int32_t largest = 0; // the conversion to the unit keeps the order, so track sizes
-    int64_t frame = 1;
-    bool countsFull = false; // every entry of counts is the window's length
-    while (frame <= count) {
-        if (tableUsed == tableRead) {
-            tableRead = file.Next(table.data(), table.size());
-            tableUsed = 0;
-            if (tableRead == 0) break; // the file ends inside its table
-        }
-        const size_t entries = std::min(kBlockEntries, tableRead - tableUsed);
-        const int32_t* block = table.data() + tableUsed;
-        tableUsed += entries;
-        size_t k0 = 0;
-        if (inWindow == window && frame > 1) {
-            // The usual case, the window full: no first frame, no growing divisor.
-            if (!countsFull) {
-                std::fill(std::begin(counts), std::end(counts), window);
-                countsFull = true;
-            }
-            const size_t ringSize = ring.size();
-            for (; k0 < entries; ++k0) {
-                const int32_t size = block[k0];
-                sizes[k0] = size;
-                largest = std::max(largest, size);
-                sum += int64_t(size) - ring[head];
-                ring[head] = size;
-                head = head + 1 < ringSize ? head + 1 : 0;
-                sums[k0] = static_cast<double>(sum);
-            }
-        }
-        for (size_t k = k0; k < entries; ++k) {
-            const int32_t size = block[k];
-            sizes[k] = size;
-            largest = std::max(largest, size);
-            // The first frame is plotted with its size but enters the average as nothing.
-            const int32_t entry = frame + static_cast<int64_t>(k) == 1 ? 0 : size;
-            if (inWindow < window)
-                ++inWindow;
-            else
-                sum -= ring[head];
-            ring[head] = entry;
-            if (++head == ring.size()) head = 0;
-            sum += entry;
-            sums[k] = static_cast<double>(sum); // exact: |sum| < 100000 x 2^31 < 2^53
-            counts[k] = inWindow;
-        }
-        // sum div inWindow: with |sum| below 2^52 the correctly rounded quotient truncates to the
-        // exact integer quotient. The average of 32-bit sizes fits 32 bits.
-        for (size_t k = 0; k < kBlockEntries; ++k)
-            averages[k] = static_cast<int32_t>(sums[k] / counts[k]);
-        if (perSecond) {
-            for (size_t k = 0; k < kBlockEntries; ++k) {
-                values[k] = static_cast<double>(sizes[k]) * perSecondFactor / ft;
-                averages[k] = averages[k] * perSecondFactor / ft;
-            }
-        } else {
-            for (size_t k = 0; k < kBlockEntries; ++k)
-                values[k] = sizes[k];
-        }
-        series.frameValues.insert(series.frameValues.end(), values, values + entries);
-        series.averageValues.insert(series.averageValues.end(), averages, averages + entries);
-        frame += static_cast<int64_t>(entries);
+    int32_t largest = 0; // the unit keeps the order, so the largest size gives the maximum
+    while (sizes.size() < entries) {
+        const size_t done = sizes.size();
+        const size_t wanted = std::min(kReadEntries, entries - done);
+        sizes.resize(done + wanted);
+        const size_t got = file.Next(sizes.data() + done, wanted);
+        sizes.resize(done + got);
+        if (got == 0) break; // the file ends inside its table
+        averages.resize(done + got);
+        AverageBlock(sizes.data(), done, done + got, window, sum, largest, averages.data());
     }
-    if (largest > 0)
-        maximum = perSecond ? static_cast<double>(largest) * perSecondFactor / ft
-                            : static_cast<double>(largest);
-    series.frameCount = static_cast<int32_t>(series.frameValues.size());
-    series.maximum = maximum;
+    series.frameCount = static_cast<int32_t>(sizes.size());
+    series.frameValues = RateValues(std::move(sizes), perSecond, frameTime);
+    series.averageValues = RateValues(std::move(averages), perSecond, frameTime);
+    series.maximum = series.frameValues.ValueOf(largest);
     return true;
 }
 
@@ -202,34 +202,31 @@ ValueScale ScaleTop(double maximum, double highestLevel, bool perSecond) {
     return scale;
 }
 
-FrameReadout ReadBack(double value, int64_t frameTime, bool perSecond) {
+FrameReadout ReadBack(int64_t size, int64_t frameTime) {
     FrameReadout r;
-    const double ft = static_cast<double>(frameTime);
-    if (perSecond) {
-        r.size = IntegerPart(value * ft * 0.00001);
-        r.bytesPerSecond = IntegerPart(value);
-    } else {
-        r.size = IntegerPart(value);
-        r.bytesPerSecond = frameTime != 0 ? IntegerPart(value * 100000 / ft) : 0;
-    }
+    r.size = size;
+    if (frameTime > 0)
+        r.bytesPerSecond =
+            IntegerPart(static_cast<double>(size) * 100000.0 / static_cast<double>(frameTime));
     return r;
 }
 
-double ValueOfFrame(std::span<const double> values, int64_t frame) {
-    if (frame < 1 || static_cast<uint64_t>(frame) > values.size()) return 0;
-    return values[static_cast<size_t>(frame - 1)];
+FrameReadout ReadBack(const RateValues& frameValues, int64_t frame, int64_t frameTime) {
+    if (frame < 1 || static_cast<uint64_t>(frame) > frameValues.size()) return {};
+    return ReadBack(frameValues.counts()[static_cast<size_t>(frame - 1)], frameTime);
 }
 
 namespace {
 
 // The rows both value texts share: frame number, size and bytes per second of every frame,
 // separated as asked and each ended by CR LF.
-void AppendValueRows(std::string& text, std::span<const double> frameValues, int64_t frameTime,
-                     bool perSecond, char separator) {
+void AppendValueRows(std::string& text, const RateValues& frameValues, int64_t frameTime,
+                     char separator) {
     text.reserve(text.size() + frameValues.size() * 24);
     char line[80];
-    for (size_t i = 0; i < frameValues.size(); ++i) {
-        const FrameReadout r = ReadBack(frameValues[i], frameTime, perSecond);
+    const std::span<const int32_t> sizes = frameValues.counts();
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        const FrameReadout r = ReadBack(sizes[i], frameTime);
         char* p = std::to_chars(line, line + 20, static_cast<uint64_t>(i + 1)).ptr;
         *p++ = separator;
         p = std::to_chars(p, p + 20, r.size).ptr;
@@ -243,16 +240,16 @@ void AppendValueRows(std::string& text, std::span<const double> frameValues, int
 
 } // namespace
 
-std::string CopyValuesText(const std::string& fileName, std::span<const double> frameValues,
-                           int64_t frameTime, bool perSecond) {
+std::string CopyValuesText(const std::string& fileName, const RateValues& frameValues,
+                           int64_t frameTime) {
     std::string text = "Quarver file: " + fileName + "\r\n\r\nFrame\tSize\tBytes per Second\r\n";
-    AppendValueRows(text, frameValues, frameTime, perSecond, '\t');
+    AppendValueRows(text, frameValues, frameTime, '\t');
     return text;
 }
 
-std::string ValuesCsvText(std::span<const double> frameValues, int64_t frameTime, bool perSecond) {
+std::string ValuesCsvText(const RateValues& frameValues, int64_t frameTime) {
     std::string text = "Frame,Size,Bytes per Second\r\n";
-    AppendValueRows(text, frameValues, frameTime, perSecond, ',');
+    AppendValueRows(text, frameValues, frameTime, ',');
     return text;
 }
 

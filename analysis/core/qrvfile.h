@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -23,6 +25,57 @@ int64_t FrameTime(int32_t rateField);
 // than a second still average over one frame, never over none.
 int32_t AverageWindow(int64_t frameTime);
 
+// Storage for long series. A large block starts on a large-page boundary and is offered to the
+// system as large pages, and growing a series leaves the new entries unset instead of zeroing
+// them: the loader writes each straight after. Touching tens of megabytes of fresh memory 4 KiB
+// at a time, twice, costs more than reading the file the series come from.
+void* AllocateSeries(size_t bytes);
+void FreeSeries(void* data) noexcept;
+
+template <class T>
+struct SeriesAllocator {
+    using value_type = T;
+    SeriesAllocator() = default;
+    template <class U>
+    SeriesAllocator(const SeriesAllocator<U>&) noexcept {}
+    T* allocate(size_t n) { return static_cast<T*>(AllocateSeries(n * sizeof(T))); }
+    void deallocate(T* data, size_t) noexcept { FreeSeries(data); }
+    template <class U>
+    void construct(U* at) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(at)) U; // default-initialised: no zeroing
+    }
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+    friend bool operator==(const SeriesAllocator&, const SeriesAllocator&) { return true; }
+};
+using SeriesCounts = std::vector<int32_t, SeriesAllocator<int32_t>>;
+
+// Byte counts shown in a unit. Only the counts are kept and a value is worked out when it is read,
+// always by the same expression (the count times the scale, then divided by the divisor), so a
+// value is the same wherever it is used (the chart, its readout, Copy Values) and a long file's
+// series take half the memory values would. Scale and divisor are positive, so the values keep
+// the order of the counts.
+class RateValues {
+public:
+    RateValues() = default;
+    // Bytes per second for frames of frameTime: count x 100000 / frameTime; otherwise the count.
+    RateValues(SeriesCounts counts, bool perSecond, int64_t frameTime);
+
+    size_t size() const { return counts_.size(); }
+    bool empty() const { return counts_.empty(); }
+    size_t capacity() const { return counts_.capacity(); }
+    double operator[](size_t i) const { return ValueOf(counts_[i]); }
+    double ValueOf(int64_t count) const { return static_cast<double>(count) * scale_ / divisor_; }
+    std::span<const int32_t> counts() const { return counts_; }
+
+private:
+    SeriesCounts counts_;
+    double scale_ = 1;
+    double divisor_ = 1;
+};
+
 // Indexes of the reference levels.
 enum ReferenceLine : int { ref1x = 0, ref2x = 1, ref4x = 2 };
 
@@ -33,8 +86,8 @@ struct RateSeries {
     // the file ends inside its table.
     int32_t frameCount = 0;
     int64_t frameTime = 0;
-    std::vector<double> frameValues;         // "Animation": frame n at index n - 1
-    std::vector<double> averageValues;       // "1 second average", indexed the same way
+    RateValues frameValues;                  // "Animation": frame n at index n - 1
+    RateValues averageValues;                // "1 second average", indexed the same way
     double maximum = 0;                      // largest frame value, never below 0
     std::array<double, 3> referenceLevels{}; // 1x, 2x and 4x CD-ROM in the current unit
 };
@@ -51,23 +104,24 @@ struct ValueScale {
 // highestLevel is the highest reference level shown, 0 when none is.
 ValueScale ScaleTop(double maximum, double highestLevel, bool perSecond);
 
-// What a plotted frame value stands for: the frame's size and its rate in bytes per second.
+// What a frame of the plot stands for: its size, and its rate in bytes per second (the size x
+// 100000 / frame time, truncated toward zero). Read from the size itself, not back from the plotted
+// value, so that both are the same in either unit.
 struct FrameReadout {
     int64_t size = 0;
     int64_t bytesPerSecond = 0;
 };
-FrameReadout ReadBack(double value, int64_t frameTime, bool perSecond);
-
-// The value of frame n in a series indexed as in RateSeries; 0 when the series has no such frame.
-double ValueOfFrame(std::span<const double> values, int64_t frame);
+FrameReadout ReadBack(int64_t size, int64_t frameTime);
+// Frame n of a series of frame sizes indexed as in RateSeries; both 0 when it has no frame n.
+FrameReadout ReadBack(const RateValues& frameValues, int64_t frame, int64_t frameTime);
 
 // The text "Copy Values" puts on the clipboard (and qrvrate prints): a heading naming the file,
 // then one line per frame with its number, size and bytes per second, every line ended by CR LF.
-std::string CopyValuesText(const std::string& fileName, std::span<const double> frameValues,
-                           int64_t frameTime, bool perSecond);
+std::string CopyValuesText(const std::string& fileName, const RateValues& frameValues,
+                           int64_t frameTime);
 // The same rows as a CSV file ("Save Values As...", qrvrate --csv): the column heads as its
 // header row, then one row per frame, fields separated by commas, rows ended by CR LF. The numbers
 // are plain integers, so no field needs quoting.
-std::string ValuesCsvText(std::span<const double> frameValues, int64_t frameTime, bool perSecond);
+std::string ValuesCsvText(const RateValues& frameValues, int64_t frameTime);
 
 } // namespace qv

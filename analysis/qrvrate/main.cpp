@@ -77,8 +77,8 @@ int main(int argc, char* argv[]) {
     if (seriesMode)
         Write(SeriesText(series, perSecond));
     else if (csvMode)
-        Write(qv::ValuesCsvText(series.frameValues, series.frameTime, perSecond));
+        Write(qv::ValuesCsvText(series.frameValues, series.frameTime));
     else
-        Write(qv::CopyValuesText(series.fileName, series.frameValues, series.frameTime, perSecond));
+        Write(qv::CopyValuesText(series.fileName, series.frameValues, series.frameTime));
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include "platform/paths.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -282,11 +283,14 @@ TableReader::Result TableReader::Open(const std::string& name) {
 size_t TableReader::Next(int32_t* sizes, size_t max) {
     if (!complete_ || delivered_ >= count_) return 0;
     max = size_t(std::min<int64_t>(int64_t(max), count_ - delivered_));
-    if (block_.size() < max * 4) block_.resize(max * 4);
-    size_t entries = ReadFully(file_, block_.data(), max * 4) / 4;
-    const uint8_t* p = block_.data();
-    for (size_t k = 0; k < entries; ++k, p += 4)
-        sizes[k] = int32_t(Get32(p));
+    // Straight into the caller's entries: the table is little-endian like the usual host, so
+    // only another host has to turn the bytes round.
+    auto* bytes = reinterpret_cast<uint8_t*>(sizes);
+    const size_t entries = ReadFully(file_, bytes, max * 4) / 4;
+    if constexpr (std::endian::native != std::endian::little) {
+        for (size_t k = 0; k < entries; ++k)
+            sizes[k] = int32_t(Get32(bytes + 4 * k));
+    }
     delivered_ += int64_t(entries);
     if (entries < max) complete_ = false; // the file ended inside its table
     return entries;

@@ -137,7 +137,6 @@ private:
     int32_t rate_ = 0;
     bool complete_ = false;
     int64_t delivered_ = 0;
-    std::vector<uint8_t> block_;
 };
 
 // Writes `name` (a program path) through a temporary file beside it that replaces it only when

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <deque>
+#include <functional>
 #include <numeric>
 
 using namespace qv;
@@ -26,19 +27,31 @@ RateSeries Load(const TempDir& dir, const std::string& bytes, bool perSecond,
     return series;
 }
 
-// The running average written the long way: every frame shifts a list that holds the window.
+// The running average written the long way: every frame shifts a list that holds the window,
+// and the average is the sum divided in 64-bit integers.
 std::vector<double> NaiveAverages(const std::vector<int32_t>& sizes, int64_t frameTime,
                                   bool perSecond) {
     const size_t window = static_cast<size_t>(AverageWindow(frameTime));
     std::deque<int64_t> recent;
+    int64_t sum = 0;
     std::vector<double> out;
     for (size_t i = 0; i < sizes.size(); ++i) {
         recent.push_front(i == 0 ? 0 : sizes[i]);
-        if (recent.size() > window) recent.pop_back();
-        int64_t sum = std::accumulate(recent.begin(), recent.end(), int64_t{0});
+        sum += recent.front();
+        if (recent.size() > window) {
+            sum -= recent.back();
+            recent.pop_back();
+        }
         double average = static_cast<double>(sum / static_cast<int64_t>(recent.size()));
         out.push_back(perSecond ? average * 100000 / static_cast<double>(frameTime) : average);
     }
+    return out;
+}
+
+std::vector<double> Values(const RateValues& values) {
+    std::vector<double> out(values.size());
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = values[i];
     return out;
 }
 
@@ -84,8 +97,8 @@ TEST(LoadRateSeriesTest, ReferenceLevelsInBothUnits) {
 TEST(LoadRateSeriesTest, FirstFrameEntersTheAverageAsNothing) {
     TempDir dir;
     RateSeries s = Load(dir, QrvBytes(67, {10000, 2000}), false);
-    EXPECT_EQ(s.frameValues, (std::vector<double>{10000, 2000}));
-    EXPECT_EQ(s.averageValues, (std::vector<double>{0, 1000}));
+    EXPECT_EQ(Values(s.frameValues), (std::vector<double>{10000, 2000}));
+    EXPECT_EQ(Values(s.averageValues), (std::vector<double>{0, 1000}));
     EXPECT_EQ(s.maximum, 10000);
     EXPECT_EQ(s.frameCount, 2);
     EXPECT_EQ(s.headerFrameCount, 2);
@@ -94,8 +107,8 @@ TEST(LoadRateSeriesTest, FirstFrameEntersTheAverageAsNothing) {
 TEST(LoadRateSeriesTest, OldestSizeLeavesTheFullWindow) {
     TempDir dir;
     RateSeries s = Load(dir, QrvBytes(300, {500, 30, 60, 90, 120}), false);
-    EXPECT_EQ(s.averageValues, (std::vector<double>{0, 15, 30, 60, 90}));
-    EXPECT_EQ(s.frameValues, (std::vector<double>{500, 30, 60, 90, 120}));
+    EXPECT_EQ(Values(s.averageValues), (std::vector<double>{0, 15, 30, 60, 90}));
+    EXPECT_EQ(Values(s.frameValues), (std::vector<double>{500, 30, 60, 90, 120}));
     EXPECT_EQ(s.maximum, 500);
 }
 
@@ -126,7 +139,7 @@ TEST(LoadRateSeriesTest, RunningAverageMatchesTheDefinition) {
         for (bool perSecond : {false, true}) {
             RateSeries s = Load(dir, QrvBytes(c.rate, sizes), perSecond);
             ASSERT_EQ(s.frameValues.size(), c.frames);
-            EXPECT_EQ(s.averageValues, NaiveAverages(sizes, FrameTime(c.rate), perSecond));
+            EXPECT_EQ(Values(s.averageValues), NaiveAverages(sizes, FrameTime(c.rate), perSecond));
         }
     }
 }
@@ -135,7 +148,48 @@ TEST(LoadRateSeriesTest, LargeFramesDoNotOverflowTheSum) {
     TempDir dir;
     RateSeries s =
         Load(dir, QrvBytes(300, {2000000000, 2000000000, 2000000000, 2000000000}), false);
-    EXPECT_EQ(s.averageValues, (std::vector<double>{0, 1000000000, 1333333333, 2000000000}));
+    EXPECT_EQ(Values(s.averageValues),
+              (std::vector<double>{0, 1000000000, 1333333333, 2000000000}));
+}
+
+// The full window's quotient is worked out without a division; it must still be the exact
+// integer quotient where it is a whole number, just below one, or just above, for the largest
+// and smallest sizes and for windows from one frame to a second of 1/100000-second frames.
+TEST(LoadRateSeriesTest, FullWindowQuotientIsExact) {
+    struct Case {
+        const char* what;
+        int32_t rate;
+        size_t frames;
+        std::function<int32_t(size_t)> size;
+    };
+    const auto window = [](int32_t rate) { return AverageWindow(FrameTime(rate)); };
+    uint32_t seed = 7;
+    const auto random = [&seed](size_t) {
+        seed = seed * 1664525 + 1013904223;
+        return static_cast<int32_t>(seed);
+    };
+    const Case cases[] = {
+        {"largest sizes", -6667, 200, [](size_t) { return INT32_MAX; }},
+        {"smallest sizes", -6667, 200, [](size_t) { return INT32_MIN; }},
+        {"alternating extremes", -98, 3000, [](size_t i) { return i % 2 ? INT32_MAX : INT32_MIN; }},
+        {"multiples of the window", 67, 500,
+         [&](size_t i) { return static_cast<int32_t>(window(67) * (i % 97)); }},
+        {"one off multiples", 67, 500,
+         [&](size_t i) { return static_cast<int32_t>(window(67) * (i % 89)) + (i % 3 ? 1 : -1); }},
+        {"negative sums", 300, 400, [](size_t i) { return -static_cast<int32_t>(i % 7); }},
+        {"one-frame window", 1001, 300, random},
+        {"random, window 14", -6667, 5000, random},
+        {"random, window of 100000", -1, 150000, random},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int32_t> sizes(c.frames);
+        for (size_t i = 0; i < sizes.size(); ++i)
+            sizes[i] = c.size(i);
+        RateSeries s = Load(dir, QrvBytes(c.rate, sizes), false);
+        EXPECT_EQ(Values(s.averageValues), NaiveAverages(sizes, FrameTime(c.rate), false));
+    }
 }
 
 TEST(LoadRateSeriesTest, RejectedFiles) {
@@ -186,7 +240,7 @@ TEST(LoadRateSeriesTest, FileEndingInsideItsTablePlotsThePresentFrames) {
     EXPECT_EQ(s.frameCount, 700);
     ASSERT_EQ(s.frameValues.size(), 700u);
     EXPECT_EQ(s.averageValues.size(), 700u);
-    EXPECT_EQ(s.frameValues.back(), 700);
+    EXPECT_EQ(s.frameValues.counts().back(), 700);
     EXPECT_EQ(s.maximum, 700);
 
     // A header cut short after its fields: a valid file with nothing to plot.
@@ -197,7 +251,7 @@ TEST(LoadRateSeriesTest, FileEndingInsideItsTablePlotsThePresentFrames) {
 TEST(LoadRateSeriesTest, HugeClaimedCountAllocatesOnlyForWhatIsThere) {
     TempDir dir;
     RateSeries s = Load(dir, QrvBytes(67, {5, 6, 7}, INT32_MAX), false);
-    EXPECT_EQ(s.frameValues, (std::vector<double>{5, 6, 7}));
+    EXPECT_EQ(Values(s.frameValues), (std::vector<double>{5, 6, 7}));
     EXPECT_LT(s.frameValues.capacity(), 1024u);
     EXPECT_LT(s.averageValues.capacity(), 1024u);
 }
@@ -219,7 +273,7 @@ TEST(LoadRateSeriesTest, MemoryFollowsTheFramesPresent) {
     big.resize(104 + 4 * kFrames, '\x01');
     RateSeries s = Load(dir, big, false);
     ASSERT_EQ(s.frameCount, static_cast<int32_t>(kFrames));
-    EXPECT_EQ(s.frameValues.back(), 0x01010101);
+    EXPECT_EQ(s.frameValues.counts().back(), 0x01010101);
     // Reserved once for what is there: no doubling on the way.
     EXPECT_LE(s.frameValues.capacity(), kFrames + kFrames / 100);
     EXPECT_LE(s.averageValues.capacity(), kFrames + kFrames / 100);
@@ -250,28 +304,45 @@ TEST(ScaleTopTest, Rows) {
     }
 }
 
-TEST(ReadBackTest, BothUnits) {
-    FrameReadout perSecond = ReadBack(120000, 6667, true);
-    EXPECT_EQ(perSecond.size, 8000);
-    EXPECT_EQ(perSecond.bytesPerSecond, 120000);
-    FrameReadout perFrame = ReadBack(8000, 6667, false);
-    EXPECT_EQ(perFrame.size, 8000);
-    EXPECT_EQ(perFrame.bytesPerSecond, 119994); // 8000 x 100000 / 6667 = 119994.0...
-    FrameReadout negative = ReadBack(-2.7, 100000, false);
-    EXPECT_EQ(negative.size, -2); // toward zero
-    EXPECT_EQ(ReadBack(1e300, 100000, true).bytesPerSecond, INT64_MAX);
+// A frame reads back as its own size in either unit. Read back from its plotted rate, a 111-byte
+// frame of 1/24 second came out as 110 bytes: 111 x 100000 / 4167 x 4167 x 0.00001 is 110.99...
+TEST(ReadBackTest, SizeAndRateOfAFrame) {
+    struct Case {
+        int64_t size, frameTime, bytesPerSecond;
+    };
+    const Case cases[] = {
+        {8000, 6667, 119994}, // 119994.0003
+        {111, 4167, 2663},    // 2663.78
+        {0, 6667, 0},
+        {-3, 100000, -3}, // toward zero
+        {INT32_MAX, 1, int64_t{INT32_MAX} * 100000},
+        {5, 0, 0}, // no frame time, no rate
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const FrameReadout r = ReadBack(c.size, c.frameTime);
+        EXPECT_EQ(r.size, c.size);
+        EXPECT_EQ(r.bytesPerSecond, c.bytesPerSecond);
+    }
+    for (bool perSecond : {true, false}) {
+        const RateValues frames({111, 8000}, perSecond, 4167);
+        EXPECT_EQ(ReadBack(frames, 1, 4167).size, 111);
+        EXPECT_EQ(ReadBack(frames, 2, 4167).bytesPerSecond, 191984); // 191984.64
+        EXPECT_EQ(ReadBack(frames, 0, 4167).size, 0);
+        EXPECT_EQ(ReadBack(frames, 3, 4167).bytesPerSecond, 0);
+    }
 }
 
 TEST(CopyValuesTextTest, HeadingAndOneLinePerFrame) {
-    const std::vector<double> values = {120000, 0, 59999.9}; // 59999.9 x 6667 = 4000.07 x 100000
-    EXPECT_EQ(CopyValuesText("C:\\clips\\a.qrv", values, 6667, true),
-              "Quarver file: C:\\clips\\a.qrv\r\n\r\nFrame\tSize\tBytes per Second\r\n"
-              "1\t8000\t120000\r\n"
-              "2\t0\t0\r\n"
-              "3\t4000\t59999\r\n");
-    EXPECT_EQ(CopyValuesText("C:\\b.qrv", {}, 6667, false),
+    const std::string expected =
+        "Quarver file: C:\\clips\\a.qrv\r\n\r\nFrame\tSize\tBytes per Second\r\n"
+        "1\t8000\t191984\r\n"
+        "2\t0\t0\r\n"
+        "3\t111\t2663\r\n";
+    for (bool perSecond : {true, false}) {
+        const RateValues values({8000, 0, 111}, perSecond, 4167);
+        EXPECT_EQ(CopyValuesText("C:\\clips\\a.qrv", values, 4167), expected);
+    }
+    EXPECT_EQ(CopyValuesText("C:\\b.qrv", {}, 6667),
               "Quarver file: C:\\b.qrv\r\n\r\nFrame\tSize\tBytes per Second\r\n");
-    EXPECT_EQ(ValueOfFrame(values, 0), 0);
-    EXPECT_EQ(ValueOfFrame(values, 3), 59999.9);
-    EXPECT_EQ(ValueOfFrame(values, 4), 0);
 }

@@ -406,8 +406,7 @@ TEST_F(TuneTest, CopyValuesAndGraph) {
     const QString text = QApplication::clipboard()->text();
     RateSeries reference;
     ASSERT_TRUE(LoadRateSeries(path, true, reference));
-    EXPECT_EQ(text.toStdString(),
-              CopyValuesText(path, reference.frameValues, reference.frameTime, true));
+    EXPECT_EQ(text.toStdString(), CopyValuesText(path, reference.frameValues, reference.frameTime));
     EXPECT_TRUE(text.startsWith(QString::fromStdString("Quarver file: " + path +
                                                        "\r\n\r\nFrame\tSize\tBytes per Second\r\n"
                                                        "1\t1000\t14999\r\n")));
@@ -457,22 +456,20 @@ TEST_F(TuneTest, SavesGraphAndValuesThroughTheOutputDialog) {
     RateSeries reference;
     ASSERT_TRUE(LoadRateSeries(path, true, reference));
     const std::string csv = testsupport::readFile(dir.file("values.csv"));
-    EXPECT_EQ(csv, ValuesCsvText(reference.frameValues, reference.frameTime, true));
+    EXPECT_EQ(csv, ValuesCsvText(reference.frameValues, reference.frameTime));
     EXPECT_TRUE(csv.starts_with("Frame,Size,Bytes per Second\r\n1,1000,14999\r\n2,1001,")) << csv;
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 701);
 
-    // Saving again, in the other unit, replaces the file whole; no temporary file is left
-    // beside it.
+    // Saving again, in the other unit, replaces the file whole, with the same rows: a frame's
+    // size and rate do not depend on the unit shown. No temporary file is left beside it.
     DialogLayer::reset();
+    dir.write("values.csv", "an older file, longer than nothing");
     trigger(window, "showastype");
     DialogLayer::queueAnswer(DialogAnswer::OutputFile(programFile("values.csv")));
     DialogLayer::queueAnswer(DialogAnswer::Button(1)); // "Overwrite values.csv ?" Yes
     trigger(window, "SaveValuesAs1");
     EXPECT_EQ(DialogLayer::pendingAnswers(), 0u);
-    RateSeries perFrame;
-    ASSERT_TRUE(LoadRateSeries(path, false, perFrame));
-    EXPECT_EQ(testsupport::readFile(dir.file("values.csv")),
-              ValuesCsvText(perFrame.frameValues, perFrame.frameTime, false));
+    EXPECT_EQ(testsupport::readFile(dir.file("values.csv")), csv);
     EXPECT_EQ(QDir(QString::fromStdString(dir.path()))
                   .entryList(QDir::Files | QDir::Hidden)
                   .filter(".qv"),
@@ -681,6 +678,15 @@ TEST(TxyGraphTest, SeriesLookupAndDenseDrawing) {
     EXPECT_EQ(uneven.valueAt(4), 40);
     EXPECT_EQ(uneven.valueAt(3), 0);
     EXPECT_EQ(uneven.lowerBound(5), 3u);
+    // Counts are shown in their unit; a point added later turns them into plain values.
+    ChartSeries counted;
+    counted.setValues(1, RateValues({100, 200}, true, 6667));
+    EXPECT_EQ(counted.count(), 2u);
+    EXPECT_EQ(counted.valueAt(2), 200 * 100000.0 / 6667);
+    counted.addPoint(3, 7);
+    EXPECT_EQ(counted.count(), 3u);
+    EXPECT_EQ(counted.valueAt(1), 100 * 100000.0 / 6667);
+    EXPECT_EQ(counted.valueAt(3), 7);
 
     TxyGraph graph;
     graph.resize(400, 300);

@@ -65,7 +65,9 @@ TEST_F(QrvInfoTest, TellsWhatAQuarverFileHolds) {
     }
     qv::RateSeries series;
     ASSERT_TRUE(qv::LoadRateSeries(plat::ProgramPath(dir.file("mixed.qrv")), true, series));
-    auto top = std::max_element(series.averageValues.begin(), series.averageValues.end());
+    const std::span<const int32_t> averages = series.averageValues.counts();
+    const auto top = std::max_element(averages.begin(), averages.end());
+    const double topValue = series.averageValues.ValueOf(*top);
 
     mediatest::ToolRun r = run("mixed.qrv");
     ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -80,10 +82,10 @@ TEST_F(QrvInfoTest, TellsWhatAQuarverFileHolds) {
             Thousands(soundBytes) + " bytes.",
         // 2.0001 seconds: 30 frames of 6667 10-microsecond units.
         "Data rate: " + Thousands(uint64_t(double(total) / 2.0001)) +
-            " bytes per second on average, " + Thousands(uint64_t(*top)) +
-            " at most over one second (up to frame " +
-            std::to_string(top - series.averageValues.begin() + 1) + "); largest frame " +
-            Thousands(uint64_t(largest)) + " bytes (frame " + std::to_string(largestAt) + ").",
+            " bytes per second on average, " + Thousands(uint64_t(topValue)) +
+            " at most over one second (up to frame " + std::to_string(top - averages.begin() + 1) +
+            "); largest frame " + Thousands(uint64_t(largest)) + " bytes (frame " +
+            std::to_string(largestAt) + ").",
     };
     for (const std::string& line : expected)
         EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
