@@ -1,6 +1,6 @@
 // The data-rate analysis against its references: loading the rate series of a 2,000,000-frame
-// file against a plain sequential read of the same file, and redrawing the analysis window at the
-// default zoom for files of 1,000 and 1,000,000 frames.
+// file (and with every average worked out) against a plain sequential read of the same file, and
+// redrawing the analysis window at the default zoom for files of 1,000 and 1,000,000 frames.
 #include "analysis/Tune.h"
 #include "analysis/core/qrvfile.h"
 #include "benchmain.h"
@@ -55,6 +55,18 @@ void BM_LoadRateSeries(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadRateSeries)->Arg(2000000)->Unit(benchmark::kMillisecond);
+
+// The same with every running average worked out, as a view of the whole file needs (a load
+// leaves them until a stretch is first shown).
+void BM_LoadEveryAverage(benchmark::State& state) {
+    const std::string path = QrvFile(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        qv::RateSeries series;
+        if (!qv::LoadRateSeries(path, true, series)) state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(series.averageValues.counts().data());
+    }
+}
+BENCHMARK(BM_LoadEveryAverage)->Arg(2000000)->Unit(benchmark::kMillisecond);
 
 // The reference: the same file read front to back in 64 KiB pieces, every byte touched.
 void BM_PlainRead(benchmark::State& state) {

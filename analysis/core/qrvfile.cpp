@@ -20,8 +20,7 @@ bool ShowPerSecond = true;
 namespace {
 
 using media::qrv::kTableOffset;
-// The table is read in blocks that stay in the second-level cache while their averages are
-// worked out.
+// The table is read in blocks that stay in the second-level cache while they are searched.
 constexpr size_t kReadEntries = 65536;
 
 // Truncation toward zero that stays defined for values no 64-bit integer holds.
@@ -38,20 +37,18 @@ void Reset(RateSeries& series, const std::string& fileName) {
 }
 
 // The running average over one block of the table, frames [from, to) as indexes: frame n is at
-// n - 1. `sum` carries the window's sum from block to block, `largest` the largest size so far. The first frame enters the window as
+// n - 1. `sum` is the window's sum up to index from - 1. The first frame enters the window as
 // nothing; the window is full from index `window` - 1 on, and from then on the frame leaving it is
 // the one `window` places back, already in `sizes`. The sum is 64-bit: a second of large frames
 // overflows 32 bits, and stays below 100000 x 2^31 < 2^53, so it converts to a double exactly.
-void AverageBlock(const int32_t* sizes, size_t from, size_t to, size_t window, int64_t& sum,
-                  int32_t& largest, int32_t* averages) {
+void AverageBlock(const int32_t* sizes, size_t from, size_t to, size_t window, int64_t sum,
+                  int32_t* averages) {
     size_t i = from;
     for (; i < to && i < window; ++i) { // the window still fills: divide by what it holds
-        largest = std::max(largest, sizes[i]);
         sum += i == 0 ? 0 : sizes[i];
         averages[i] = static_cast<int32_t>(sum / static_cast<int64_t>(i + 1));
     }
     if (i < to && i == window) { // the first frame leaves, as the nothing it entered as
-        largest = std::max(largest, sizes[i]);
         sum += sizes[i];
         averages[i] = static_cast<int32_t>(sum / static_cast<int64_t>(window));
         ++i;
@@ -80,10 +77,6 @@ void AverageBlock(const int32_t* sizes, size_t from, size_t to, size_t window, i
             sum += int64_t{entering[k]} - leaving[k];
             sums[k] = sum;
         }
-        int32_t top = largest;
-        for (size_t k = 0; k < n; ++k)
-            top = std::max(top, entering[k]);
-        largest = top;
         int32_t* out = averages + i;
         for (size_t k = 0; k < n; ++k) {
             const double x = (std::bit_cast<double>(sums[k] + kBiasBits) - kBias) * inverse;
@@ -117,11 +110,69 @@ void FreeSeries(void* data) noexcept {
 }
 
 RateValues::RateValues(SeriesCounts counts, bool perSecond, int64_t frameTime)
-    : counts_(std::move(counts)) {
+    : sizes_(std::make_shared<const SeriesCounts>(std::move(counts))), data_(sizes_->data()),
+      size_(sizes_->size()) {
     if (perSecond && frameTime > 0) {
         scale_ = 100000.0;
         divisor_ = static_cast<double>(frameTime);
     }
+}
+
+// The averages are worked out in stretches of this many frames, each on its first reading.
+constexpr size_t kAverageStretch = 65536;
+
+struct RateValues::Averages {
+    std::shared_ptr<const SeriesCounts> sizes;
+    size_t window = 1;
+    SeriesCounts values; // a stretch's entries hold its averages once it is marked done
+    std::vector<bool> done;
+
+    void Fill(size_t stretch) {
+        const size_t from = stretch * kAverageStretch;
+        const size_t to = std::min(values.size(), from + kAverageStretch);
+        // The window's sum just before the stretch, from what lies in it.
+        const int32_t* entries = sizes->data();
+        int64_t sum = 0;
+        for (size_t m = from > window ? from - window : 0; m < from; ++m)
+            sum += m == 0 ? 0 : entries[m];
+        AverageBlock(entries, from, to, window, sum, values.data());
+        done[stretch] = true;
+    }
+};
+
+RateValues RateValues::RunningAverage(const RateValues& sizes, int32_t window) {
+    RateValues averages;
+    averages.scale_ = sizes.scale_;
+    averages.divisor_ = sizes.divisor_;
+    averages.size_ = sizes.size_;
+    if (!sizes.sizes_) return averages;
+    auto state = std::make_shared<Averages>();
+    state->sizes = sizes.sizes_;
+    state->window = static_cast<size_t>(std::max(window, 1));
+    state->values.resize(sizes.size_); // unset: memory is touched only where a stretch is filled
+    state->done.assign((sizes.size_ + kAverageStretch - 1) / kAverageStretch, false);
+    averages.data_ = state->values.data();
+    averages.averages_ = std::move(state);
+    return averages;
+}
+
+size_t RateValues::capacity() const {
+    if (averages_) return averages_->values.capacity();
+    return sizes_ ? sizes_->capacity() : 0;
+}
+
+int32_t RateValues::AverageAt(size_t i) const {
+    const size_t stretch = i / kAverageStretch;
+    if (!averages_->done[stretch]) averages_->Fill(stretch);
+    return data_[i];
+}
+
+std::span<const int32_t> RateValues::counts() const {
+    if (averages_) {
+        for (size_t stretch = 0; stretch < averages_->done.size(); ++stretch)
+            if (!averages_->done[stretch]) averages_->Fill(stretch);
+    }
+    return {data_, size_};
 }
 
 int64_t FrameTime(int32_t rateField) {
@@ -157,19 +208,16 @@ bool LoadRateSeries(const std::string& fileName, bool perSecond, RateSeries& ser
     // A damaged header may claim far more frames than the file holds: reserve and read for what
     // the file can hold at most, never for the claim. When the size is unknown the series simply
     // grow as the table is read.
-    SeriesCounts sizes, averages;
+    SeriesCounts sizes;
     auto entries = static_cast<size_t>(count);
     if (auto size = file.FileSize()) {
         const uint64_t present = *size > kTableOffset ? (*size - kTableOffset) / 4 : 0;
         entries = static_cast<size_t>(std::min<uint64_t>(entries, present));
         sizes.reserve(entries);
-        averages.reserve(entries);
     }
 
-    // The sizes are read straight into their series, a block at a time, and each block's
-    // averages are worked out while it is still in the cache.
-    const auto window = static_cast<size_t>(AverageWindow(frameTime));
-    int64_t sum = 0;
+    // The sizes are read straight into their series, a block at a time, and each block is
+    // searched for the largest while it is still in the cache.
     int32_t largest = 0; // the unit keeps the order, so the largest size gives the maximum
     while (sizes.size() < entries) {
         const size_t done = sizes.size();
@@ -178,12 +226,11 @@ bool LoadRateSeries(const std::string& fileName, bool perSecond, RateSeries& ser
         const size_t got = file.Next(sizes.data() + done, wanted);
         sizes.resize(done + got);
         if (got == 0) break; // the file ends inside its table
-        averages.resize(done + got);
-        AverageBlock(sizes.data(), done, done + got, window, sum, largest, averages.data());
+        largest = std::max(largest, *std::max_element(sizes.begin() + done, sizes.end()));
     }
     series.frameCount = static_cast<int32_t>(sizes.size());
     series.frameValues = RateValues(std::move(sizes), perSecond, frameTime);
-    series.averageValues = RateValues(std::move(averages), perSecond, frameTime);
+    series.averageValues = RateValues::RunningAverage(series.frameValues, AverageWindow(frameTime));
     series.maximum = series.frameValues.ValueOf(largest);
     return true;
 }

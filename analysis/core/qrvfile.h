@@ -5,6 +5,7 @@
 // and the qrvrate program both build on these numbers.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -32,20 +33,16 @@ int32_t AverageWindow(int64_t frameTime);
 void* AllocateSeries(size_t bytes);
 void FreeSeries(void* data) noexcept;
 
-template <class T>
-struct SeriesAllocator {
+template <class T> struct SeriesAllocator {
     using value_type = T;
     SeriesAllocator() = default;
-    template <class U>
-    SeriesAllocator(const SeriesAllocator<U>&) noexcept {}
+    template <class U> SeriesAllocator(const SeriesAllocator<U>&) noexcept {}
     T* allocate(size_t n) { return static_cast<T*>(AllocateSeries(n * sizeof(T))); }
     void deallocate(T* data, size_t) noexcept { FreeSeries(data); }
-    template <class U>
-    void construct(U* at) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    template <class U> void construct(U* at) noexcept(std::is_nothrow_default_constructible_v<U>) {
         ::new (static_cast<void*>(at)) U; // default-initialised: no zeroing
     }
-    template <class U, class... Args>
-    void construct(U* at, Args&&... args) {
+    template <class U, class... Args> void construct(U* at, Args&&... args) {
         ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
     }
     friend bool operator==(const SeriesAllocator&, const SeriesAllocator&) { return true; }
@@ -56,22 +53,36 @@ using SeriesCounts = std::vector<int32_t, SeriesAllocator<int32_t>>;
 // always by the same expression (the count times the scale, then divided by the divisor), so a
 // value is the same wherever it is used (the chart, its readout, Copy Values) and a long file's
 // series take half the memory values would. Scale and divisor are positive, so the values keep
-// the order of the counts.
+// the order of the counts. Copies share their counts.
 class RateValues {
 public:
     RateValues() = default;
     // Bytes per second for frames of frameTime: count x 100000 / frameTime; otherwise the count.
     RateValues(SeriesCounts counts, bool perSecond, int64_t frameTime);
+    // The running average of `sizes` over `window` entries, in the same unit: entry n is the sum
+    // of entries n - window + 1 to n (the first counting as nothing) divided by how many of them
+    // there are, truncated toward zero. Worked out a stretch at a time when first read, so that a
+    // long file opens as fast as it is read and a stretch never shown is never averaged. Reading
+    // fills in what it needs: one thread at a time, as for any container.
+    static RateValues RunningAverage(const RateValues& sizes, int32_t window);
 
-    size_t size() const { return counts_.size(); }
-    bool empty() const { return counts_.empty(); }
-    size_t capacity() const { return counts_.capacity(); }
-    double operator[](size_t i) const { return ValueOf(counts_[i]); }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    size_t capacity() const;
+    int32_t Count(size_t i) const { return averages_ ? AverageAt(i) : data_[i]; }
+    double operator[](size_t i) const { return ValueOf(Count(i)); }
     double ValueOf(int64_t count) const { return static_cast<double>(count) * scale_ / divisor_; }
-    std::span<const int32_t> counts() const { return counts_; }
+    // Every count (of an average, those not yet worked out are worked out first).
+    std::span<const int32_t> counts() const;
 
 private:
-    SeriesCounts counts_;
+    struct Averages;
+    int32_t AverageAt(size_t i) const;
+
+    std::shared_ptr<const SeriesCounts> sizes_; // the counts themselves, or what is averaged
+    std::shared_ptr<Averages> averages_;        // only for a running average
+    const int32_t* data_ = nullptr;             // the counts read: sizes or averages
+    size_t size_ = 0;
     double scale_ = 1;
     double divisor_ = 1;
 };

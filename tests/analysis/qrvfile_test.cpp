@@ -192,6 +192,31 @@ TEST(LoadRateSeriesTest, FullWindowQuotientIsExact) {
     }
 }
 
+// The averages are worked out a stretch at a time when first read: read backwards, from the
+// middle or all at once, they are the same, also where a stretch starts before the window is full.
+TEST(LoadRateSeriesTest, AveragesReadInAnyOrder) {
+    TempDir dir;
+    for (int32_t rate : {-50, -1}) { // windows of 2000 and of 100000 frames
+        SCOPED_TRACE(rate);
+        std::vector<int32_t> sizes(200000);
+        for (size_t i = 0; i < sizes.size(); ++i)
+            sizes[i] = static_cast<int32_t>((i * 7919) % 100003) - 500;
+        const std::vector<double> expected = NaiveAverages(sizes, FrameTime(rate), true);
+        RateSeries backwards = Load(dir, QrvBytes(rate, sizes), true);
+        ASSERT_EQ(backwards.averageValues.size(), sizes.size());
+        for (size_t i = sizes.size(); i-- > 0;)
+            ASSERT_EQ(backwards.averageValues[i], expected[i]) << "frame " << i + 1;
+
+        RateSeries middle = Load(dir, QrvBytes(rate, sizes), true);
+        const RateValues copy = middle.averageValues; // copies share what is worked out
+        EXPECT_EQ(copy[131072], expected[131072]);
+        const std::span<const int32_t> all = middle.averageValues.counts();
+        ASSERT_EQ(all.size(), sizes.size());
+        for (size_t i = 0; i < all.size(); ++i)
+            ASSERT_EQ(middle.averageValues.ValueOf(all[i]), expected[i]) << "frame " << i + 1;
+    }
+}
+
 TEST(LoadRateSeriesTest, RejectedFiles) {
     TempDir dir;
     struct Case {
