@@ -244,8 +244,13 @@ void TxyGraph::draw(QPainter& painter, const QRect& area) const {
         }
         painter.setPen(Qt::black);
         if (Appearance.showTicks) painter.drawLine(x, plot.bottom(), x, plot.bottom() + 4);
-        painter.drawText(QRect(x - xSpacing, plot.bottom() + 4, 2 * xSpacing, fm.height()),
-                         Qt::AlignHCenter | Qt::AlignTop, Label(v));
+        // Centred under its tick, but kept inside the chart: the last label of a long file
+        // would otherwise lose its final digits at the edge.
+        const QString text = Label(v);
+        const int width = fm.horizontalAdvance(text);
+        const int left = std::max(area.left(), std::min(x - width / 2, area.right() + 1 - width));
+        painter.drawText(QRect(left, plot.bottom() + 4, width, fm.height()),
+                         Qt::AlignLeft | Qt::AlignTop, text);
     });
     if (!XAxis.title.isEmpty())
         painter.drawText(
