@@ -395,6 +395,12 @@ bool SaveSettings(const GlobalSettings& settings) {
     // cannot read back is left alone rather than replaced by our keys alone.
     plat::IniFile file(settings.SettingsFileName);
     if (!file.Load()) return false;
+    // A file named on the command line that is not text is no settings file (a video named by
+    // mistake, say): our keys would damage it. Our own default file is rewritten whatever it
+    // holds, so that a damaged one mends itself.
+    if (file.HoldsBinaryData() &&
+        !plat::SameText(settings.SettingsFileName, DefaultSettingsFileName))
+        return false;
 
     const SectionWriter main(file, "QuarvMain");
     main("X", settings.Main.X);

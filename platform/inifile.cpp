@@ -223,6 +223,7 @@ bool IniFile::Load() {
     lines_.clear();
     index_.valid = false;
     loadFailed_ = false;
+    binary_ = false;
     if (hostPath_.empty()) {
         loadFailed_ = true;
         SetLastError(ENOENT, "No drive for " + name_);
@@ -250,14 +251,7 @@ bool IniFile::Load() {
         content.append(buffer, static_cast<size_t>(n));
     }
     close(fd);
-    // A settings file is text. One holding NUL bytes is something else (a video named as the
-    // settings file on the command line, say): read as empty and never written, since writing
-    // our keys into it would damage it.
-    if (content.find('\0') != std::string::npos) {
-        loadFailed_ = true;
-        SetLastError(EINVAL, name_ + " is not a settings file");
-        return false;
-    }
+    binary_ = content.find('\0') != std::string::npos;
     size_t start = 0;
     while (start < content.size()) {
         size_t end = content.find('\n', start);

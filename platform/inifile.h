@@ -38,6 +38,8 @@ public:
     void EraseSection(const std::string& section);
 
     const std::string& HostFileName() const { return hostPath_; }
+    // True when the file read holds NUL bytes: it is not text, whatever its lines look like.
+    bool HoldsBinaryData() const { return binary_; }
     const std::string& Name() const { return name_; }
 
 private:
@@ -65,6 +67,7 @@ private:
     std::string hostPath_;
     std::vector<std::string> lines_; // as read, without line ends
     bool loadFailed_ = false;        // an unreadable file is never overwritten
+    bool binary_ = false;
     mutable Index index_;
 };
 

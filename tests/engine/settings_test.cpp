@@ -202,6 +202,23 @@ TEST_F(SettingsTest, CandidateIsReadOnlyWhenItHoldsTheProbeKey) {
     }
 }
 
+// A video named on the command line by mistake is not written at exit: it stays byte for byte
+// as it was, and the save fails (the user is told). A text file named so takes the settings.
+TEST_F(SettingsTest, NamedFileThatIsNotTextIsNeverWritten) {
+    const std::string video("QRV2\0\0\0\0\r\x9c\x37\n[Quarv]\r\nNormalRate=5\r\n", 35);
+    temp_.write("clip.qrv", video);
+    qv::GlobalSettings settings;
+    qv::LoadSettings(settings, plat::ProgramPath(temp_.file("clip.qrv")), kScreen);
+    EXPECT_EQ(settings.Quarv.NormalRate, "240000"); // it holds no settings
+    EXPECT_FALSE(qv::SaveSettings(settings));
+    EXPECT_EQ(readFile(temp_.file("clip.qrv")), video);
+
+    temp_.write("notes.txt", "[Other]\nkey=1\n");
+    qv::GlobalSettings text = load(plat::ProgramPath(temp_.file("notes.txt")));
+    EXPECT_TRUE(qv::SaveSettings(text));
+    EXPECT_NE(readFile(temp_.file("notes.txt")).find("[Quarv]"), std::string::npos);
+}
+
 TEST_F(SettingsTest, NewFileHasItsSectionsInOrderWithoutTheReadOnlyKeys) {
     qv::GlobalSettings settings = load();
     settings.FrameSpecificLines = {"1-10 /N1000"};

@@ -363,18 +363,6 @@ TEST_F(IniFileTest, AnUnreadableFileIsNeverOverwritten) {
     EXPECT_FALSE(ini.Save());
     EXPECT_FALSE(plat::WritePrivateProfileString("A", "k", "v", "Dir.ini"));
 
-    // Nor is a file that is not text, such as a video named as the settings file: it reads as
-    // empty and stays byte for byte as it was.
-    const std::string video("QRV2\0\0\0\0\r\x9c\x37\n[A]\r\nk=v\r\n", 22);
-    temp_.write("quarver/clip.qrv", video);
-    plat::IniFile binary("clip.qrv");
-    EXPECT_FALSE(binary.Load());
-    EXPECT_EQ(binary.ReadString("A", "k", "d"), "d");
-    binary.WriteString("A", "k", "w");
-    EXPECT_FALSE(binary.Save());
-    EXPECT_FALSE(plat::WritePrivateProfileString("A", "k", "w", "clip.qrv"));
-    EXPECT_EQ(readFile(temp_.file("quarver/clip.qrv")), video);
-
     // A missing file is an empty profile, not an error.
     plat::IniFile missing("Missing.ini");
     EXPECT_TRUE(missing.Load());
