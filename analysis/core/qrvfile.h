@@ -28,8 +28,9 @@ int32_t AverageWindow(int64_t frameTime);
 
 // Storage for long series. A large block starts on a large-page boundary and is offered to the
 // system as large pages, and growing a series leaves the new entries unset instead of zeroing
-// them: the loader writes each straight after. Touching tens of megabytes of fresh memory 4 KiB
-// at a time, twice, costs more than reading the file the series come from.
+// them: every entry is written before it is read (the sizes by the reader, the averages a stretch
+// at a time). Touching tens of megabytes of fresh memory 4 KiB at a time, twice, costs more than
+// reading the file the series come from.
 void* AllocateSeries(size_t bytes);
 void FreeSeries(void* data) noexcept;
 
