@@ -1,5 +1,6 @@
 #include "dialogs/dialoglayer.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -203,6 +204,18 @@ void DialogLayer::setInspector(Inspector inspector) {
 
 void DialogLayer::run(QDialog* dialog, ShownDialog record,
                       const std::function<void(const DialogAnswer&)>& apply) {
+    // The dialogs belong to the main window, which the window manager raises with them. A window
+    // of its own that asked (the analysis window, an editor) comes back to the front, with the
+    // keyboard, once the answer is given; otherwise it stays hidden behind the main window.
+    struct ReturnTo {
+        QPointer<QWidget> window;
+        ~ReturnTo() {
+            if (!window || !window->isVisible() || window == DialogOwner()) return;
+            window->raise();
+            window->activateWindow();
+        }
+    } returnTo{QApplication::activeWindow()};
+
     LayerState& state = State();
     const DialogKind kind = record.kind;
     const size_t index = state.shown.size();

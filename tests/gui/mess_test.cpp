@@ -280,4 +280,29 @@ TEST_F(MessTest, TextIsShownAsWritten) {
     EXPECT_EQ(shown, QStringLiteral("Copy <a.txt> to C:\\dir\\b.txt?"));
 }
 
+// A box asked from a window of its own (the analysis window's frame readout) belongs to the main
+// window, which comes to the front with it; once answered, the window that asked is in front
+// again and has the keyboard.
+TEST_F(MessTest, WindowThatAskedIsActiveAgainAfterTheAnswer) {
+    QWidget asking;
+    asking.setGeometry(300, 300, 200, 100);
+    asking.show();
+    asking.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&asking));
+    inspect([this](QDialog* dialog) {
+        owner().activateWindow(); // as the window manager does with the box's owner
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&owner()));
+        dialog->accept();
+    });
+    qv::ShowInfo(QStringLiteral("Frame: 2  Size: 2756  Bytes per second: 41337"));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&asking));
+    EXPECT_EQ(QApplication::activeWindow(), &asking);
+
+    // Asked from the main window itself, the main window simply keeps the keyboard.
+    owner().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner()));
+    qv::ShowInfo(QStringLiteral("again"));
+    EXPECT_EQ(QApplication::activeWindow(), &owner());
+}
+
 } // namespace
