@@ -55,17 +55,19 @@ Outcome ChangeRate(const ToolArgs& args) {
     if (file.fd < 0) return Failed(doing + std::strerror(errno) + ".");
 
     // The whole file is checked first (header, frame table, every frame inside the file), so
-    // that a damaged file is never made worse.
+    // that a damaged file is never made worse. A rate field of 0 is what this program mends, so
+    // only that is let through.
     qrv::Reader reader;
     std::string why;
-    if (!reader.Open(name, why)) return Failed(doing + why + ".");
+    if (!reader.Open(name, why, qrv::ZeroRate::Allowed)) return Failed(doing + why + ".");
     // The file open for writing is the one just checked, not one put in its place meanwhile.
     struct stat st {};
     uint8_t head[qrv::kHeaderSize];
     qrv::Header check;
     if (::fstat(file.fd, &st) != 0 || uint64_t(st.st_size) != reader.FileSize() ||
         ::pread(file.fd, head, sizeof head, 0) != ssize_t(sizeof head) ||
-        !qrv::ParseHeader(head, sizeof head, reader.FileSize(), check, why) ||
+        !qrv::ParseHeader(head, sizeof head, reader.FileSize(), check, why,
+                          qrv::ZeroRate::Allowed) ||
         check.rateField != reader.header().rateField)
         return Failed(doing + "it changed while it was being checked.");
 
@@ -85,10 +87,11 @@ Outcome ChangeRate(const ToolArgs& args) {
     const int fd = file.fd;
     file.fd = -1;
     if (::close(fd) != 0) return Failed(doing + std::strerror(errno) + ".");
-    return Succeeded({"QuarvFR: " + name + " now plays at " + DescribeRate(*field) + " (it was " +
-                          DescribeRate(old) + ").",
-                      "Frame rate field " + std::to_string(*field) + " (it was " +
-                          std::to_string(old) + "); nothing else in the file was changed."});
+    const std::string was = FrameTime(old) == 0 ? "it had none" : "it was " + DescribeRate(old);
+    return Succeeded(
+        {"QuarvFR: " + name + " now plays at " + DescribeRate(*field) + " (" + was + ").",
+         "Frame rate field " + std::to_string(*field) + " (it was " + std::to_string(old) +
+             "); nothing else in the file was changed."});
 }
 
 } // namespace

@@ -81,8 +81,8 @@ void FormatHeader(const Header& h, uint8_t out[kHeaderSize]) {
     Put32(out + 56, h.largestFrame);
 }
 
-bool ParseHeader(const uint8_t* bytes, size_t size, uint64_t fileSize, Header& h,
-                 std::string& why) {
+bool ParseHeader(const uint8_t* bytes, size_t size, uint64_t fileSize, Header& h, std::string& why,
+                 ZeroRate zeroRate) {
     if (size < 4 || std::memcmp(bytes, kMagic, 4) != 0) {
         why = "it is not a Quarver file";
         return false;
@@ -125,7 +125,7 @@ bool ParseHeader(const uint8_t* bytes, size_t size, uint64_t fileSize, Header& h
               " is out of range";
         return false;
     }
-    if (FrameTime(r.rateField) == 0) {
+    if (FrameTime(r.rateField) == 0 && zeroRate == ZeroRate::Refused) {
         why = "its frame rate field is 0";
         return false;
     }
@@ -221,7 +221,7 @@ Reader::~Reader() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-bool Reader::Open(const std::string& name, std::string& why) {
+bool Reader::Open(const std::string& name, std::string& why, ZeroRate zeroRate) {
     sizes_.clear();
     offsets_.clear();
     if (fd_ >= 0) ::close(fd_);
@@ -236,7 +236,7 @@ bool Reader::Open(const std::string& name, std::string& why) {
     fileSize_ = uint64_t(st.st_size);
     uint8_t head[kHeaderSize];
     size_t got = PreadFully(fd_, head, sizeof head, 0);
-    if (!ParseHeader(head, got, fileSize_, header_, why)) return false;
+    if (!ParseHeader(head, got, fileSize_, header_, why, zeroRate)) return false;
     // The count is bounded by the file size above, so this allocation is what the file holds.
     sizes_.resize(size_t(header_.frameCount));
     std::vector<uint8_t> block(std::min<size_t>(sizes_.size() * 4, 1 << 20));

@@ -67,8 +67,10 @@ int64_t FrameTime(int32_t rateField);
 void FormatHeader(const Header& header, uint8_t out[kHeaderSize]);
 // Checks the magic and every field a reader relies on; false with `why` ("its frame count is
 // negative"). `fileSize`, when known, also bounds the frame count by the table it needs.
+// A frame rate field of 0 is refused unless `zeroRate` allows it (for QuarvFR, which sets it).
+enum class ZeroRate { Refused, Allowed };
 bool ParseHeader(const uint8_t* bytes, size_t size, uint64_t fileSize, Header& header,
-                 std::string& why);
+                 std::string& why, ZeroRate zeroRate = ZeroRate::Refused);
 
 // One chunk of a frame record: type (1 byte), payload length (4 bytes), payload.
 struct Chunk {
@@ -97,7 +99,7 @@ public:
 
     // False with a report-ready reason in `why` ("it is not a Quarver file", "its frame table is
     // cut short", ...). `name` is only opened, never changed.
-    bool Open(const std::string& name, std::string& why);
+    bool Open(const std::string& name, std::string& why, ZeroRate zeroRate = ZeroRate::Refused);
     const Header& header() const { return header_; }
     uint64_t FileSize() const { return fileSize_; }
 

@@ -56,6 +56,23 @@ TEST_F(QuarvFRTest, OnlyTheFrameRateFieldChanges) {
     EXPECT_EQ(read("clip.qrv"), original);
 }
 
+// A file whose rate field is 0 plays nowhere and opens in no window; setting the rate is what
+// mends it, so that is the one fault let through.
+TEST_F(QuarvFRTest, MendsAFileWithoutAFrameRate) {
+    std::string broken = read("clip.qrv");
+    broken.replace(16, 4, std::string(4, '\0'));
+    dir.write("broken.qrv", broken);
+    mediatest::ToolRun r = run("broken.qrv /f12.5");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("broken.qrv now plays at 12.5 frames per second (it had none)."),
+              std::string::npos)
+        << r.output;
+    std::string after = read("broken.qrv");
+    EXPECT_EQ(int32_t(mixtools::Le32(after, 16)), -8000);
+    after.replace(16, 4, std::string(4, '\0'));
+    EXPECT_EQ(after, broken);
+}
+
 TEST_F(QuarvFRTest, RefusedFilesStayAsTheyWere) {
     const std::string whole = read("clip.qrv");
     dir.write("short.qrv", whole.substr(0, whole.size() - 1)); // the last frame cut short
