@@ -156,6 +156,17 @@ RateValues RateValues::RunningAverage(const RateValues& sizes, int32_t window) {
     return averages;
 }
 
+RateValues& RateValues::operator=(RateValues&& other) noexcept {
+    if (this == &other) return *this;
+    sizes_ = std::move(other.sizes_);
+    averages_ = std::move(other.averages_);
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    scale_ = other.scale_;
+    divisor_ = other.divisor_;
+    return *this;
+}
+
 size_t RateValues::capacity() const {
     if (averages_) return averages_->values.capacity();
     return sizes_ ? sizes_->capacity() : 0;

@@ -66,6 +66,11 @@ public:
     // long file opens as fast as it is read and a stretch never shown is never averaged. Reading
     // fills in what it needs: one thread at a time, as for any container.
     static RateValues RunningAverage(const RateValues& sizes, int32_t window);
+    // A series moved from is empty, not a view of counts it no longer shares.
+    RateValues(const RateValues&) = default;
+    RateValues& operator=(const RateValues&) = default;
+    RateValues(RateValues&& other) noexcept { *this = std::move(other); }
+    RateValues& operator=(RateValues&& other) noexcept;
 
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }

@@ -214,6 +214,12 @@ TEST(LoadRateSeriesTest, AveragesReadInAnyOrder) {
         ASSERT_EQ(all.size(), sizes.size());
         for (size_t i = 0; i < all.size(); ++i)
             ASSERT_EQ(middle.averageValues.ValueOf(all[i]), expected[i]) << "frame " << i + 1;
+
+        // Handed on (as the window hands them to its graph), a series leaves nothing behind.
+        const RateValues taken = std::move(middle.averageValues);
+        EXPECT_EQ(taken.size(), sizes.size());
+        EXPECT_TRUE(middle.averageValues.empty());
+        EXPECT_TRUE(middle.averageValues.counts().empty());
     }
 }
 
