@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qv::media {
@@ -36,16 +35,12 @@ bool PendingFile::CreateHost(const std::string& targetHost, const std::string& t
                 (target.empty() ? std::string("an unnamed file") : target) + ": no such drive.";
         return false;
     }
-    std::string dir = targetHost_.substr(0, targetHost_.find_last_of('/') + 1);
-    std::string temp = (dir.empty() ? std::string("./") : dir) + ".quarver-out-XXXXXX";
-    int fd = ::mkstemp(temp.data());
+    std::string temp;
+    int fd = CreateTemporaryBeside(targetHost_, temp);
     if (fd < 0) {
         error = "Error, cannot write " + target + ": " + std::strerror(errno) + ".";
         return false;
     }
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
     stream_ = ::fdopen(fd, "w+b");
     if (!stream_) {
         ::close(fd);
@@ -93,24 +88,6 @@ void PendingFile::Discard() {
     stream_ = nullptr;
     if (!temp_.empty()) ::unlink(temp_.c_str());
     temp_.clear();
-}
-
-bool CheckTarget(const std::string& name, bool overwrite, std::string& error) {
-    if (plat::DirectoryExists(name)) {
-        error = "Error, cannot write " + name + ": it is a directory.";
-        return false;
-    }
-    if (!plat::FileExists(name)) return true;
-    if (!overwrite) {
-        error = "Error, " + name + " already exists and was left alone (use /O to overwrite it).";
-        return false;
-    }
-    int attr = plat::GetFileAttributes(name);
-    if (attr >= 0 && (attr & plat::faReadOnly) != 0) {
-        error = "Error, cannot overwrite " + name + ": the file is read-only.";
-        return false;
-    }
-    return true;
 }
 
 namespace {

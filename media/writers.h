@@ -6,6 +6,7 @@
 // when it is complete; a writer that is destroyed before Finish succeeded leaves nothing behind.
 // An existing target is replaced only when `overwrite` is set, and never when it is read-only.
 // Failures are report lines ("Error, " + what failed).
+#include "media/container/target.h"
 #include "media/frame.h"
 #include "media/input.h"
 
@@ -46,10 +47,6 @@ private:
     std::string target_, targetHost_, temp_;
     std::FILE* stream_ = nullptr;
 };
-
-// Whether `name` may be written: not a directory, and not an existing file unless `overwrite`
-// (never a read-only one).
-bool CheckTarget(const std::string& name, bool overwrite, std::string& error);
 
 // ---------------------------------------------------------------------------------------------
 // Pictures.

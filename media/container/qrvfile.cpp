@@ -1,5 +1,6 @@
 #include "media/container/qrvfile.h"
 
+#include "media/container/target.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
 
@@ -324,32 +325,13 @@ bool WriteReplacing(const std::string& name, bool overwrite,
                 ": no such drive.";
         return false;
     }
-    if (plat::DirectoryExists(name)) {
-        error = "Error, cannot write " + name + ": it is a directory.";
-        return false;
-    }
-    if (plat::FileExists(name)) {
-        if (!overwrite) {
-            error =
-                "Error, " + name + " already exists and was left alone (use /O to overwrite it).";
-            return false;
-        }
-        int attr = plat::GetFileAttributes(name);
-        if (attr >= 0 && (attr & plat::faReadOnly)) {
-            error = "Error, cannot overwrite " + name + ": the file is read-only.";
-            return false;
-        }
-    }
-    std::string dir = host.substr(0, host.find_last_of('/') + 1);
-    std::string temp = (dir.empty() ? std::string("./") : dir) + ".quarver-out-XXXXXX";
-    int fd = ::mkstemp(temp.data());
+    if (!CheckTarget(name, overwrite, error)) return false;
+    std::string temp;
+    int fd = CreateTemporaryBeside(host, temp);
     if (fd < 0) {
         error = "Error, cannot write " + name + ": " + std::strerror(errno) + ".";
         return false;
     }
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
     errno = 0;
     bool ok = fill(fd) && ::fsync(fd) == 0;
     int savedErrno = errno ? errno : EIO;
