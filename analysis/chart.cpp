@@ -18,16 +18,14 @@ void ChartSeries::clear() {
     xs_.clear();
     ys_.clear();
     rates_ = RateValues();
-    counted_ = false;
 }
 
 void ChartSeries::addPoint(double x, double y) {
-    if (counted_) { // points of their own from now on
+    if (!rates_.empty()) { // points of their own from now on
         ys_.resize(rates_.size());
         for (size_t i = 0; i < ys_.size(); ++i)
             ys_[i] = rates_[i];
         rates_ = RateValues();
-        counted_ = false;
     }
     if (ys_.empty()) {
         firstX_ = x;
@@ -48,7 +46,6 @@ void ChartSeries::setValues(double firstX, std::vector<double> ys) {
     xs_.clear();
     ys_ = std::move(ys);
     rates_ = RateValues();
-    counted_ = false;
 }
 
 void ChartSeries::setValues(double firstX, RateValues ys) {
@@ -56,7 +53,6 @@ void ChartSeries::setValues(double firstX, RateValues ys) {
     xs_.clear();
     ys_.clear();
     rates_ = std::move(ys);
-    counted_ = true;
 }
 
 size_t ChartSeries::lowerBound(double x) const {

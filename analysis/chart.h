@@ -39,9 +39,9 @@ public:
     void setValues(double firstX, RateValues ys);
     // The y of the point at exactly x, 0 when there is none.
     double valueAt(double x) const;
-    size_t count() const { return counted_ ? rates_.size() : ys_.size(); }
+    size_t count() const { return rates_.empty() ? ys_.size() : rates_.size(); }
     double xAt(size_t i) const { return xs_.empty() ? firstX_ + static_cast<double>(i) : xs_[i]; }
-    double yAt(size_t i) const { return counted_ ? rates_[i] : ys_[i]; }
+    double yAt(size_t i) const { return rates_.empty() ? ys_[i] : rates_[i]; }
     // The counts given to setValues; empty for a series of plain values.
     const RateValues& rateValues() const { return rates_; }
     // True while the points lie at firstX, firstX + 1, ...; yAt(n - firstX) is then the point at
@@ -64,8 +64,7 @@ private:
     double firstX_ = 1;
     std::vector<double> xs_; // empty while evenly spaced
     std::vector<double> ys_;
-    RateValues rates_; // the points instead of ys_ while counted_
-    bool counted_ = false;
+    RateValues rates_; // the points instead of ys_ while it holds any
 };
 
 struct ChartMark {
